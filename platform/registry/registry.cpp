@@ -8,13 +8,17 @@
 
 namespace {
 
-// The Windows registry where there is one; an INI file everywhere else (on Linux this is
-// QSettings' native format, and on macOS it keeps the file-level safety of store_file).
-#ifdef Q_OS_WIN
+// The Windows registry on Windows. Elsewhere an INI file: on Linux and other Unix systems
+// that is QSettings' native format (<Organisation>/<Application>.conf); on macOS the INI
+// format is asked for explicitly, so that the file-level care of store_file applies there too.
+#if defined(Q_OS_WIN)
 constexpr QSettings::Format kStoreFormat = QSettings::NativeFormat;
 constexpr bool kStoreIsFile = false;
-#else
+#elif defined(Q_OS_MACOS)
 constexpr QSettings::Format kStoreFormat = QSettings::IniFormat;
+constexpr bool kStoreIsFile = true;
+#else
+constexpr QSettings::Format kStoreFormat = QSettings::NativeFormat;
 constexpr bool kStoreIsFile = true;
 #endif
 
