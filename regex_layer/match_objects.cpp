@@ -1,0 +1,67 @@
+#include "regex_layer/match_objects.h"
+
+#include "platform/com/ole_check.h"
+
+namespace VBScriptRegex {
+
+using com::ComPtr;
+using com::OleCheck;
+
+TMatchCollection::TMatchCollection(ComPtr<com::IDispatch> engineObject)
+    : engine_(engineObject.as<VBScript_IMatchCollection2>()) {}
+
+std::int32_t TMatchCollection::GetCount() {
+    std::int32_t count = 0;
+    OleCheck(engine_->get_Count(&count), "IMatchCollection2::Count");
+    return count;
+}
+
+ComPtr<IMatch> TMatchCollection::GetItem(std::int32_t index) {
+    ComPtr<com::IDispatch> item;
+    OleCheck(engine_->get_Item(index, item.put()), "IMatchCollection2::Item");
+    return com::MakeObject<TMatch>(std::move(item));
+}
+
+TMatch::TMatch(ComPtr<com::IDispatch> engineObject)
+    : engine_(engineObject.as<VBScript_IMatch2>()) {}
+
+std::u16string TMatch::GetValue() {
+    com::Bstr value;
+    OleCheck(engine_->get_Value(value.put()), "IMatch2::Value");
+    return std::u16string(value.view());
+}
+
+std::int32_t TMatch::GetFirstIndex() {
+    std::int32_t firstIndex = 0;
+    OleCheck(engine_->get_FirstIndex(&firstIndex), "IMatch2::FirstIndex");
+    return firstIndex;
+}
+
+std::int32_t TMatch::GetLength() {
+    std::int32_t length = 0;
+    OleCheck(engine_->get_Length(&length), "IMatch2::Length");
+    return length;
+}
+
+ComPtr<ISubMatches> TMatch::GetSubMatches() {
+    ComPtr<com::IDispatch> subMatches;
+    OleCheck(engine_->get_SubMatches(subMatches.put()), "IMatch2::SubMatches");
+    return com::MakeObject<TSubMatches>(std::move(subMatches));
+}
+
+TSubMatches::TSubMatches(ComPtr<com::IDispatch> engineObject)
+    : engine_(engineObject.as<VBScript_ISubMatches>()) {}
+
+std::int32_t TSubMatches::GetCount() {
+    std::int32_t count = 0;
+    OleCheck(engine_->get_Count(&count), "ISubMatches::Count");
+    return count;
+}
+
+com::Variant TSubMatches::GetItem(std::int32_t index) {
+    com::Variant value;
+    OleCheck(engine_->get_Item(index, value.put()), "ISubMatches::Item");
+    return value;
+}
+
+}  // namespace VBScriptRegex
