@@ -60,6 +60,21 @@ const Measurement* Reference(const std::vector<std::string>& engines, const Work
   return nullptr;
 }
 
+// False when our engine ran and every other engine that ran disagrees with its count or checksum:
+// then our figure is for a wrong answer and stays out of the target checks.
+bool OursAgreesWithAPeer(const std::vector<std::string>& engines, const WorkloadResult& r) {
+  const Measurement* ours = Find(engines, r, kOurEngine);
+  if (!ours || !ours->ok()) return true;
+  bool any_peer = false;
+  for (std::size_t i = 0; i < engines.size(); ++i) {
+    const Measurement& m = r.by_engine[i];
+    if (&m == ours || !m.ok()) continue;
+    any_peer = true;
+    if (m.tally.count == ours->tally.count && m.tally.checksum == ours->tally.checksum) return true;
+  }
+  return !any_peer;
+}
+
 double BestTime(const WorkloadResult& r) {
   double best = std::numeric_limits<double>::infinity();
   for (const auto& m : r.by_engine) {
@@ -110,6 +125,10 @@ void PrintWorkloadBlock(const std::vector<std::string>& engines, const WorkloadR
                 static_cast<unsigned long long>(m.tally.count), static_cast<unsigned long long>(m.tally.checksum),
                 FormatDuration(m.median_ns).c_str(), MegabytesPerSecond(r.haystack_bytes, m.median_ns),
                 Ratio(m.median_ns / best).c_str(), static_cast<long long>(m.runs), Join(notes, "; ").c_str());
+  }
+  if (!OursAgreesWithAPeer(engines, r)) {
+    std::printf("   !! %s's count/checksum agrees with no other engine: its figure is left out of the target checks\n",
+                std::string(kOurEngine).c_str());
   }
   std::fflush(stdout);
 }
@@ -163,7 +182,7 @@ void PrintSummary(const std::vector<std::string>& engines, const std::vector<Wor
   std::printf("%-24s %10s %11s %13s %11s %15s\n", "workload", "ours MB/s", "x std-regex", "x pcre2-interp",
               "ours/fast", "fastest of");
   std::vector<double> std_speedups, fast_ratios;
-  std::vector<std::string> std_no_figure, slower_than_std, below_interp, interp_missing, below_02, fast_missing;
+  std::vector<std::string> disagreeing, std_no_figure, slower_than_std, below_interp, interp_missing, below_02, fast_missing;
   int interp_compared = 0;
   double min_fast = std::numeric_limits<double>::infinity();
   std::string min_fast_name;
@@ -173,6 +192,14 @@ void PrintSummary(const std::vector<std::string>& engines, const std::vector<Wor
     if (!ours || !ours->ok()) {
       std::printf("%-24s %s%s%s\n", name.c_str(), ours ? StatusText(ours->status) : "not run",
                   ours && !ours->message.empty() ? ": " : "", ours ? ours->message.c_str() : "");
+      continue;
+    }
+    if (!OursAgreesWithAPeer(engines, r)) {
+      std::printf("%-24s %10.1f  left out: our count/checksum %llu/%llu agrees with no other engine\n", name.c_str(),
+                  MegabytesPerSecond(r.haystack_bytes, ours->median_ns),
+                  static_cast<unsigned long long>(ours->tally.count),
+                  static_cast<unsigned long long>(ours->tally.checksum));
+      disagreeing.push_back(name);
       continue;
     }
     const double t = ours->median_ns;
@@ -221,6 +248,10 @@ void PrintSummary(const std::vector<std::string>& engines, const std::vector<Wor
   }
 
   std::printf("\n");
+  if (!disagreeing.empty()) {
+    std::printf("left out of every check below (our answer agrees with no other engine): %s\n",
+                Join(disagreeing, ", ").c_str());
+  }
   if (!std_speedups.empty()) {
     const double g = GeometricMean(std_speedups);
     std::printf("geomean speedup vs std::regex: %s over %zu workloads (target >= 30x): %s; slower than std::regex on: %s\n",
@@ -254,7 +285,7 @@ void PrintSummary(const std::vector<std::string>& engines, const std::vector<Wor
         const Measurement* p = Find(engines, r, peer);
         if (p && p->ok() && (!fastest || p->median_ns < *fastest)) fastest = p->median_ns;
       }
-      if (ours && ours->ok() && fastest) {
+      if (ours && ours->ok() && fastest && OursAgreesWithAPeer(engines, r)) {
         const double ratio = *fastest / ours->median_ns;
         std::printf("  %-10s ours / fastest = %.2f (target >= 0.5): %s\n", literal, ratio, ratio >= 0.5 ? "met" : "NOT met");
       }
@@ -264,7 +295,7 @@ void PrintSummary(const std::vector<std::string>& engines, const std::vector<Wor
     for (const auto& r : results) {
       if (r.workload->name != redos) continue;
       const Measurement* ours = Find(engines, r, kOurEngine);
-      if (ours && ours->ok()) {
+      if (ours && ours->ok() && OursAgreesWithAPeer(engines, r)) {
         const double mbs = MegabytesPerSecond(r.haystack_bytes, ours->median_ns);
         std::printf("ReDoS %-22s %.1f MB/s (target >= 100 MB/s): %s\n", redos, mbs, mbs >= 100 ? "met" : "NOT met");
       }
