@@ -1,0 +1,112 @@
+// The pattern and result objects over our real engine, registered as the program registers it.
+#include <gtest/gtest.h>
+
+#include "engine/com/server.h"
+#include "platform/com/runtime.h"
+#include "regex_layer/regex.h"
+#include "regex_layer/regex_exception.h"
+
+using namespace VBScriptRegex;
+using com::ComPtr;
+
+namespace {
+
+constexpr char16_t kSample[] =
+    u"Lorem ipsum dolor sit amet, consectetuer adipiscing elit, sed diam nonummy nibh euismod "
+    u"tincidunt ut laoreet dolore magna aliquam erat volutpat. Ut wisi enim ad minim veniam, quis "
+    u"nostrud exerci tation ullamcorper suscipit lobortis nisl ut aliquip ex ea commodo consequat.";
+
+class RealEngine : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(com::SUCCEEDED(com::CoInitialize(nullptr))); }
+    void TearDown() override { com::CoUninitialize(); }
+
+    std::unique_ptr<com::ClassRegistration> registration_ =
+        vantello::engine::com_server::RegisterRegExpClass();
+};
+
+}  // namespace
+
+TEST_F(RealEngine, WorkedExample) {
+    ComPtr<IRegex> regex = Regex::Create(u"\\s(a[a-z]+)[^a-z]+([a-z]+)", {});
+    ComPtr<IMatchCollection> matches = regex->ExecuteAll(kSample);
+    const std::vector<std::array<std::u16string, 3>> expected = {
+        {u" amet, consectetuer", u"amet", u"consectetuer"},
+        {u" adipiscing elit", u"adipiscing", u"elit"},
+        {u" aliquam erat", u"aliquam", u"erat"},
+        {u" ad minim", u"ad", u"minim"},
+        {u" aliquip ex", u"aliquip", u"ex"},
+    };
+    ASSERT_EQ(matches->GetCount(), 5);
+    for (std::int32_t i = 0; i < 5; ++i) {
+        ComPtr<IMatch> match = matches->GetItem(i);
+        const auto& row = expected[static_cast<std::size_t>(i)];
+        EXPECT_EQ(match->GetValue(), row[0]);
+        EXPECT_EQ(match->GetLength(), static_cast<std::int32_t>(row[0].size()));
+        EXPECT_EQ(std::u16string_view(kSample).substr(static_cast<std::size_t>(match->GetFirstIndex()), row[0].size()), row[0]);
+        ComPtr<ISubMatches> subs = match->GetSubMatches();
+        ASSERT_EQ(subs->GetCount(), 2);
+        EXPECT_EQ(subs->GetItem(0).ToText(), row[1]);
+        EXPECT_EQ(subs->GetItem(1).ToText(), row[2]);
+    }
+}
+
+TEST_F(RealEngine, ExecuteFindsTheFirstAndExecuteAllEveryMatch) {
+    ComPtr<IRegex> regex = Regex::Create(u"a(x)?", {});
+    EXPECT_EQ(regex->ExecuteAll(u"a ax a")->GetCount(), 3);
+    EXPECT_EQ(regex->Execute(u"a ax a")->GetCount(), 1);
+    EXPECT_EQ(regex->ExecuteAll(u"bbb")->GetCount(), 0);
+    // Global is written per operation: Test after ExecuteAll still looks for one match.
+    EXPECT_TRUE(regex->Test(u"..a"));
+    EXPECT_FALSE(regex->Test(u"..."));
+    ComPtr<ISubMatches> subs = regex->Execute(u"a")->GetItem(0)->GetSubMatches();
+    EXPECT_EQ(subs->GetItem(0).vt(), com::VT_EMPTY) << "a group that took no part";
+    EXPECT_THROW(subs->GetItem(1), com::EOleException) << "bad indexes are the engine's to refuse";
+    EXPECT_THROW(regex->ExecuteAll(u"a")->GetItem(-1), com::EOleException);
+}
+
+TEST_F(RealEngine, ReplaceAndReplaceAll) {
+    ComPtr<IRegex> regex = Regex::Create(u"(o)", {});
+    EXPECT_EQ(regex->Replace(u"foo boo", u"[$1$&]"), u"f[oo]o boo");
+    EXPECT_EQ(regex->ReplaceAll(u"foo boo", u"0"), u"f00 b00");
+    EXPECT_EQ(regex->ReplaceAll(u"foo boo", u""), u"f b");
+}
+
+TEST_F(RealEngine, OptionsReachTheEngine) {
+    ComPtr<IRegex> plain = Regex::Create(u"^b", {});
+    EXPECT_FALSE(plain->GetIgnoreCase());
+    EXPECT_FALSE(plain->GetMultiline());
+    EXPECT_FALSE(plain->Test(u"a\nB"));
+    ComPtr<IRegex> both = Regex::Create(u"^b", {roIgnoreCase, roMultiline});
+    EXPECT_TRUE(both->GetIgnoreCase());
+    EXPECT_TRUE(both->GetMultiline());
+    EXPECT_TRUE(both->Test(u"a\nB"));
+    EXPECT_EQ(both->GetPattern(), u"^b");
+}
+
+TEST_F(RealEngine, RejectedPatternsSurfaceAsRegexExceptions) {
+    struct Row {
+        const char16_t* pattern;
+        std::uint32_t code;
+        const char* message;
+    };
+    const Row rows[] = {
+        {u"a(b", 0x800A139C, "Expected ')' in regular expression"},
+        {u"a)", 0x800A1399, "Syntax error in regular expression"},
+        {u"[a", 0x800A139B, "Expected ']' in regular expression"},
+        {u"*a", 0x800A139A, "Unexpected quantifier"},
+        {u"[z-a]", 0x800A139D, "Invalid range in character set"},
+    };
+    for (const Row& row : rows) {
+        ComPtr<IRegex> regex = Regex::Create(row.pattern, {});  // accepted until it is used
+        try {
+            regex->ExecuteAll(u"abc");
+            ADD_FAILURE() << "no exception for " << row.message;
+        } catch (const ERegexException& e) {
+            EXPECT_EQ(e.Message(), row.message);
+            EXPECT_EQ(static_cast<std::uint32_t>(e.ErrorCode()), row.code);
+        }
+        EXPECT_THROW(regex->Test(u"abc"), ERegexException);
+        EXPECT_THROW(regex->ReplaceAll(u"abc", u"x"), ERegexException);
+    }
+}
