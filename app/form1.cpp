@@ -125,8 +125,7 @@ void TForm1::CreateControls() {
 
   ConnectHandlers();
   SetTabOrder();
-  resize(kDesignClientSize);
-  SetMinOuterSize(kMinOuterSize.width(), kMinOuterSize.height());
+  resize(kDesignClientSize);  // the minimum outer size follows at the first show (showEvent)
   edtPattern->setFocus();  // the first tab stop has the focus when the window becomes active
 }
 
@@ -216,6 +215,16 @@ void TForm1::SetTabOrder() {
   QWidget::setTabOrder(lstMatches, edtValeur);
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+  const bool first = !minimumSet_;
+  TForm::showEvent(event);
+  if (!first) return;
+  // Set only now: before the first show the frame is unknown, so the minimum would be taken as
+  // a client size and raise the design client size of 492 x 373 to 500 x 400.
+  SetMinOuterSize(kMinOuterSize.width(), kMinOuterSize.height());
+  minimumSet_ = true;
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
   ErrorBox::RunHandler([this] { FormResize(this); });
@@ -229,6 +238,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 void TForm1::FormResize(QObject* /*Sender*/) {
   // The whole subject field is painted before the handler returns.
   edtText->repaint();
+  edtText->viewport()->repaint();
 }
 
 void TForm1::btnQuitterClick(QObject* /*Sender*/) {
