@@ -37,6 +37,8 @@ struct ExecuteCase {
     std::u16string_view subject;
     std::vector<MatchView> expected;
 };
+void PrintTo(const ExecuteCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ExecuteTable : public EngineServerTest, public ::testing::WithParamInterface<ExecuteCase> {};
 

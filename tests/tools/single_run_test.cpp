@@ -41,6 +41,8 @@ struct RunCase {
     std::string out;
     int exitStatus;
 };
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
 
 class RunTable : public ::testing::TestWithParam<RunCase> {};
 
@@ -83,6 +85,8 @@ struct ErrorCase {
     std::string input;
     std::string err;  // exactly, or (for usage errors) the start of it
 };
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ErrorTable : public ::testing::TestWithParam<ErrorCase> {};
 
