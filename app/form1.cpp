@@ -125,7 +125,10 @@ void TForm1::CreateControls() {
 
   ConnectHandlers();
   SetTabOrder();
-  resize(kDesignClientSize);  // the minimum outer size follows at the first show (showEvent)
+  resize(kDesignClientSize);
+  // An outer minimum: TForm holds it once the frame is known and never enlarges the design
+  // client size on a guess before that.
+  SetMinOuterSize(kMinOuterSize.width(), kMinOuterSize.height());
   edtPattern->setFocus();  // the first tab stop has the focus when the window becomes active
 }
 
@@ -213,16 +216,6 @@ void TForm1::SetTabOrder() {
   QWidget::setTabOrder(btnGO, btnQuitter);
   QWidget::setTabOrder(btnQuitter, lstMatches);
   QWidget::setTabOrder(lstMatches, edtValeur);
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-  const bool first = !minimumSet_;
-  TForm::showEvent(event);
-  if (!first) return;
-  // Set only now: before the first show the frame is unknown, so the minimum would be taken as
-  // a client size and raise the design client size of 492 x 373 to 500 x 400.
-  SetMinOuterSize(kMinOuterSize.width(), kMinOuterSize.height());
-  minimumSet_ = true;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -62,7 +62,6 @@ class TForm1 : public TForm {
   ResultListModel& Matches() const { return *matches_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -79,8 +78,7 @@ class TForm1 : public TForm {
   int SelectedIndex() const;  // -1 when no line is selected
 
   ResultListModel* matches_ = nullptr;
-  QSplitter* bands_ = nullptr;
-  bool minimumSet_ = false;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
+  QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };
 
 // The one window of the program; set before its construction runs.

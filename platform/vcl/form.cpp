@@ -6,7 +6,12 @@
 
 #include <algorithm>
 
+
 namespace {
+
+// How often and how long the form looks for a frame that a window manager adds late.
+constexpr int kFrameWatchIntervalMs = 25;
+constexpr int kFrameWatchTicks = 80;
 
 bool IsOnSomeScreen(const QRect& outer) {
   const auto screens = QGuiApplication::screens();
@@ -21,7 +26,10 @@ QRect VirtualDesktop() {
 
 }  // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+  frameWatch_.setInterval(kFrameWatchIntervalMs);
+  QObject::connect(&frameWatch_, &QTimer::timeout, this, [this] { WatchTick(); });
+}
 
 TForm::TWindowState TForm::WindowState() const {
   const Qt::WindowStates state = windowState();
@@ -38,9 +46,20 @@ void TForm::SetWindowState(TWindowState state) {
   setWindowState(flags);
 }
 
-QMargins TForm::FrameMargins() const {
+QMargins TForm::PlatformFrameMargins() const {
   const QWindow* window = windowHandle();
   return window ? window->frameMargins() : QMargins();
+}
+
+// A shown window's frame is what the platform reports now. A hidden one has none to report
+// (the window manager took its frame away, the offscreen platform drops it), so the frame it
+// had while shown stands in: its outer rectangle stays the one the user last saw.
+QMargins TForm::FrameMargins() const {
+  if (isVisible()) {
+    const QMargins reported = PlatformFrameMargins();
+    if (!reported.isNull()) lastFrame_ = reported;
+  }
+  return lastFrame_;
 }
 
 QSize TForm::FrameExtra() const {
@@ -48,14 +67,20 @@ QSize TForm::FrameExtra() const {
   return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
+// Known once the platform reported a frame, or once the form stopped waiting for one (a
+// window without decoration has a frame of zero).
+bool TForm::FrameKnown() const { return frameSettled_ || !FrameMargins().isNull(); }
+
+void TForm::NoteFrame() { FrameMargins(); }
+
 int TForm::Left() const {
   if (!shownOnce_ && pendingLeft_) return *pendingLeft_;
-  return frameGeometry().x();
+  return geometry().x() - FrameMargins().left();
 }
 
 int TForm::Top() const {
   if (!shownOnce_ && pendingTop_) return *pendingTop_;
-  return frameGeometry().y();
+  return geometry().y() - FrameMargins().top();
 }
 
 int TForm::Width() const {
@@ -68,12 +93,14 @@ int TForm::Height() const {
   return height() + FrameExtra().height();
 }
 
+// After the first show each bound moves or sizes the client area so that the outer rectangle
+// takes the value asked for, by the frame the form knows.
 void TForm::SetLeft(int left) {
   if (!shownOnce_) {
     pendingLeft_ = left;
     return;
   }
-  move(left, frameGeometry().y());  // move() places a window's frame, not its client area
+  setGeometry(QRect(QPoint(left + FrameMargins().left(), geometry().y()), size()));
 }
 
 void TForm::SetTop(int top) {
@@ -81,7 +108,7 @@ void TForm::SetTop(int top) {
     pendingTop_ = top;
     return;
   }
-  move(frameGeometry().x(), top);
+  setGeometry(QRect(QPoint(geometry().x(), top + FrameMargins().top()), size()));
 }
 
 void TForm::SetWidth(int width) {
@@ -106,8 +133,23 @@ void TForm::SetMinOuterSize(int width, int height) {
 }
 
 void TForm::ApplyMinimumSize() {
-  if (minOuter_.isEmpty()) return;
+  if (minOuter_.isEmpty() || !FrameKnown()) return;
   setMinimumSize((minOuter_ - FrameExtra()).expandedTo(QSize(0, 0)));
+}
+
+bool TForm::event(QEvent* event) {
+  // The window is still shown when it is asked to close or changes state: a last look at
+  // its frame before a hide takes it away.
+  switch (event->type()) {
+    case QEvent::Close:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+      NoteFrame();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
 }
 
 void TForm::showEvent(QShowEvent* event) {
@@ -116,38 +158,59 @@ void TForm::showEvent(QShowEvent* event) {
   designClientSize_ = size();
   ApplyFirstShowPlacement();
   shownOnce_ = true;
+  if (!frameSettled_) {
+    frameWatchTicks_ = 0;
+    frameWatch_.start();
+  }
 }
 
 void TForm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  SettleOnceTheFrameIsKnown();
+  SettleOnceTheFrameIsKnown(false);
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  SettleOnceTheFrameIsKnown();
+  SettleOnceTheFrameIsKnown(false);
 }
 
-// A window manager adds its frame only after the window is mapped; the first-show placement
-// is then redone once with the real frame so that outer size and position come out right.
-void TForm::SettleOnceTheFrameIsKnown() {
-  if (!shownOnce_ || frameSettled_ || FrameMargins() == placedWithMargins_) return;
+void TForm::WatchTick() {
+  SettleOnceTheFrameIsKnown(++frameWatchTicks_ >= kFrameWatchTicks);
+}
+
+// A window manager adds its frame only after the window is mapped, and may do so without
+// moving or resizing the window; the first-show placement is then redone once with the real
+// frame so that outer size and position come out right. When no frame shows up in time the
+// window has none, and the placement is redone with a frame of zero, the minimum included.
+void TForm::SettleOnceTheFrameIsKnown(bool givingUp) {
+  NoteFrame();
+  if (!shownOnce_ || frameSettled_ || !isVisible()) {
+    if (frameSettled_ || !isVisible()) frameWatch_.stop();
+    return;
+  }
+  if (FrameMargins() == placedWithMargins_ && !givingUp) return;
   frameSettled_ = true;
+  frameWatch_.stop();
   if (WindowState() == wsNormal) ApplyFirstShowPlacement();
   else ApplyMinimumSize();
 }
 
 void TForm::ApplyFirstShowPlacement() {
   placedWithMargins_ = FrameMargins();
+  if (!placedWithMargins_.isNull()) frameSettled_ = true;
   ApplyMinimumSize();
+  const QMargins frame = FrameMargins();
   const QSize extra = FrameExtra();
   QSize outer(pendingWidth_.value_or(designClientSize_.width() + extra.width()),
               pendingHeight_.value_or(designClientSize_.height() + extra.height()));
-  outer = outer.expandedTo(minOuter_);
+  // A restored size is an outer size and is raised at once; the design size is a client size,
+  // raised only by the real frame: a guessed frame of zero would enlarge it for nothing.
+  if (pendingWidth_ || FrameKnown()) outer.setWidth(std::max(outer.width(), minOuter_.width()));
+  if (pendingHeight_ || FrameKnown()) outer.setHeight(std::max(outer.height(), minOuter_.height()));
 
   const bool positionRestored = pendingLeft_ || pendingTop_;
-  QPoint topLeft(pendingLeft_.value_or(frameGeometry().x()),
-                 pendingTop_.value_or(frameGeometry().y()));
+  QPoint topLeft(pendingLeft_.value_or(geometry().x() - frame.left()),
+                 pendingTop_.value_or(geometry().y() - frame.top()));
   const bool keepRestored = positionRestored && IsOnSomeScreen(QRect(topLeft, outer));
   if (position_ == poDesktopCenter && !keepRestored) {
     // Centred on the virtual desktop: truncating division, never left of or above its origin.
@@ -155,11 +218,7 @@ void TForm::ApplyFirstShowPlacement() {
     topLeft = QPoint(desktop.x() + std::max(0, (desktop.width() - outer.width()) / 2),
                      desktop.y() + std::max(0, (desktop.height() - outer.height()) / 2));
   }
-  if (WindowState() == wsNormal) {
-    resize(outer - extra);
-    move(topLeft);
-  } else {
-    // A maximised or minimised form keeps this as the rectangle it returns to.
-    setGeometry(QRect(topLeft + QPoint(FrameMargins().left(), FrameMargins().top()), outer - extra));
-  }
+  // The client rectangle inside that outer one; for a maximised or minimised form it is the
+  // rectangle the form returns to.
+  setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), outer - extra));
 }

@@ -5,9 +5,13 @@
 //
 // Before the first show the frame is unknown: bounds set then are recorded and applied at
 // the first show, and they are applied again once the window system reports the frame, so
-// that the outer rectangle is the one asked for.
+// that the outer rectangle is the one asked for. A window manager may add its frame after the
+// window is mapped without moving or resizing it, so the form also looks for the frame on a
+// short timer after the first show. The last frame seen while shown is remembered: a hidden
+// window (the destruction handler runs after the hide) still reports its outer rectangle.
 #include <QMargins>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -36,25 +40,37 @@ class TForm : public QWidget {
   void SetHeight(int height);
 
   // Smallest outer size, frame included; turned into a client minimum once the frame is known.
+  // Until then no minimum applies, so the client size is never enlarged on a guess.
   void SetMinOuterSize(int width, int height);
 
  protected:
+  // The frame the window system reports around the client area right now; none while it does
+  // not know it (yet). Tests override it to give the form a frame the offscreen platform lacks.
+  virtual QMargins PlatformFrameMargins() const;
+
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QMargins FrameMargins() const;
+  QMargins FrameMargins() const;  // the reported frame while shown, else the last one seen
   QSize FrameExtra() const;
+  bool FrameKnown() const;
+  void NoteFrame();  // remembers the reported frame while shown
   void ApplyMinimumSize();
   void ApplyFirstShowPlacement();
-  void SettleOnceTheFrameIsKnown();
+  void SettleOnceTheFrameIsKnown(bool givingUp);
+  void WatchTick();
 
   TPosition position_ = poDesigned;
   QSize minOuter_;
   bool shownOnce_ = false;
-  bool frameSettled_ = false;
+  bool frameSettled_ = false;  // the first-show placement was made with the real frame
   QMargins placedWithMargins_;
+  mutable QMargins lastFrame_;  // the last non-empty frame reported while shown
+  QTimer frameWatch_;
+  int frameWatchTicks_ = 0;
   QSize designClientSize_;  // client size at the first show, for bounds never set
   // Bounds set before the first show, outer values.
   std::optional<int> pendingLeft_, pendingTop_, pendingWidth_, pendingHeight_;
