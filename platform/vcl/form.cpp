@@ -219,6 +219,9 @@ void TForm::ApplyFirstShowPlacement() {
                      desktop.y() + std::max(0, (desktop.height() - outer.height()) / 2));
   }
   // The client rectangle inside that outer one; for a maximised or minimised form it is the
-  // rectangle the form returns to.
+  // rectangle the form returns to. Qt drops "maximised" from a window whose geometry is set,
+  // so the state is set again; the window is not mapped yet and the window manager gets it.
+  const Qt::WindowStates state = windowState();
   setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), outer - extra));
+  if (windowState() != state) setWindowState(state);
 }
