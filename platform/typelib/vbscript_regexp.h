@@ -1,0 +1,76 @@
+// The scripting engine's regular-expression type library: the RegExp class and its four dual
+// automation interfaces (the RegExp object, the match collection, the match and the sub-match
+// list). This is the binary contract between the engine's server (engine/com/) and its clients
+// (regex_layer/): the members sit in the slots given here, right after IDispatch's seven, and
+// must not be reordered. Both sides include this one declaration, as COM clients and servers
+// share a type library's header.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/com/bstr.h"
+#include "platform/com/guid.h"
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
+
+namespace vbscript {
+
+inline constexpr com::CLSID CLSID_RegExp = com::Guid("{3F4DACA4-160D-11D2-A8E9-00104B365C9F}");
+
+struct IRegExp2 : com::IDispatch {
+    using Base = com::IDispatch;
+    static constexpr com::IID iid = com::Guid("{3F4DACB0-160D-11D2-A8E9-00104B365C9F}");
+
+    virtual com::HRESULT get_Pattern(com::BSTR* pattern) = 0;
+    virtual com::HRESULT put_Pattern(com::BSTR pattern) = 0;
+    virtual com::HRESULT get_IgnoreCase(com::VARIANT_BOOL* ignoreCase) = 0;
+    virtual com::HRESULT put_IgnoreCase(com::VARIANT_BOOL ignoreCase) = 0;
+    virtual com::HRESULT get_Global(com::VARIANT_BOOL* global) = 0;
+    virtual com::HRESULT put_Global(com::VARIANT_BOOL global) = 0;
+    virtual com::HRESULT get_Multiline(com::VARIANT_BOOL* multiline) = 0;
+    virtual com::HRESULT put_Multiline(com::VARIANT_BOOL multiline) = 0;
+    virtual com::HRESULT Execute(com::BSTR source, com::IDispatch** matches) = 0;
+    virtual com::HRESULT Test(com::BSTR source, com::VARIANT_BOOL* result) = 0;
+    // The replacement travels by value, as in the type library.
+    virtual com::HRESULT Replace(com::BSTR source, com::VARIANT replacement, com::BSTR* result) = 0;
+
+protected:
+    ~IRegExp2() = default;
+};
+
+struct IMatch2 : com::IDispatch {
+    using Base = com::IDispatch;
+    static constexpr com::IID iid = com::Guid("{3F4DACB1-160D-11D2-A8E9-00104B365C9F}");
+
+    virtual com::HRESULT get_Value(com::BSTR* value) = 0;
+    virtual com::HRESULT get_FirstIndex(std::int32_t* firstIndex) = 0;
+    virtual com::HRESULT get_Length(std::int32_t* length) = 0;
+    virtual com::HRESULT get_SubMatches(com::IDispatch** subMatches) = 0;
+
+protected:
+    ~IMatch2() = default;
+};
+
+struct IMatchCollection2 : com::IDispatch {
+    using Base = com::IDispatch;
+    static constexpr com::IID iid = com::Guid("{3F4DACB2-160D-11D2-A8E9-00104B365C9F}");
+
+    virtual com::HRESULT get_Item(std::int32_t index, com::IDispatch** match) = 0;
+    virtual com::HRESULT get_Count(std::int32_t* count) = 0;
+
+protected:
+    ~IMatchCollection2() = default;
+};
+
+struct ISubMatches : com::IDispatch {
+    using Base = com::IDispatch;
+    static constexpr com::IID iid = com::Guid("{3F4DACB3-160D-11D2-A8E9-00104B365C9F}");
+
+    virtual com::HRESULT get_Item(std::int32_t index, com::VARIANT* value) = 0;
+    virtual com::HRESULT get_Count(std::int32_t* count) = 0;
+
+protected:
+    ~ISubMatches() = default;
+};
+
+}  // namespace vbscript
