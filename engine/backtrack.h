@@ -1,0 +1,69 @@
+// The backtracking matcher: ECMAScript 3 semantics on an explicit, heap-allocated stack.
+// Tested by tests/engine/semantics_test.cpp and linearity_test.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/program.h"
+
+namespace vantello::engine {
+
+class Backtracker {
+public:
+    // memoise: keep a visited set of failed states (only valid without backreferences).
+    // step_budget: Error(kErrTooComplex) once more instructions than this have run.
+    Backtracker(const Program& program, std::u16string_view subject, bool memoise,
+                std::uint64_t step_budget);
+    ~Backtracker();
+    Backtracker(const Backtracker&) = delete;
+    Backtracker& operator=(const Backtracker&) = delete;
+
+    // One attempt anchored at `start`. On success fills `slots` (2 * (groups + 1) entries).
+    // Attempts may be made at any starts, in any order: the visited set stays valid.
+    bool MatchAt(std::uint32_t start, std::span<std::int32_t> slots);
+
+    std::uint64_t steps() const noexcept { return steps_; }
+
+    // Size in bits of the visited set for this program and subject length.
+    static std::uint64_t MemoBits(const Program& program, std::size_t subject_length);
+
+private:
+    struct Frame {
+        std::uint32_t word;  // kind in the top three bits, payload below
+        std::int32_t pos;
+    };
+    enum Kind : std::uint32_t { kChoice, kUndo, kVisited, kLookPositive, kLookNegative };
+    static constexpr std::uint32_t kKindShift = 29;
+    static constexpr std::uint32_t kPayloadMask = (1u << kKindShift) - 1;
+    static Frame MakeFrame(Kind kind, std::uint32_t payload, std::int32_t pos) {
+        return Frame{(std::uint32_t(kind) << kKindShift) | payload, pos};
+    }
+    static Kind KindOf(Frame f) { return Kind(f.word >> kKindShift); }
+    static std::uint32_t PayloadOf(Frame f) { return f.word & kPayloadMask; }
+
+    bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
+    bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
+    void SetValue(std::uint32_t index, std::int32_t value);
+    void Unmark(Frame visited);
+    bool LookEnd(std::uint32_t& pc, std::int32_t& pos);
+    bool BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const;
+
+    const Program& program_;
+    std::u16string_view subject_;
+    std::int32_t length_;
+    std::uint64_t step_budget_;
+    std::uint64_t steps_ = 0;
+    bool dirty_values_ = false;
+    std::vector<std::int32_t> values_;
+    std::vector<Frame> stack_;
+    struct FreeDeleter {
+        void operator()(std::uint64_t* p) const noexcept;
+    };
+    std::unique_ptr<std::uint64_t[], FreeDeleter> visited_;  // null: no memoisation
+};
+
+}  // namespace vantello::engine

@@ -1,0 +1,81 @@
+// The compiled program: one instruction list shared by every matcher, plus what the matchers and
+// the search strategy need to know about it. Immutable once the compiler returns it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/char_class.h"
+#include "engine/opcodes.h"
+
+namespace vantello::engine {
+
+struct Inst {
+    Opcode op;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+};
+
+// A loop iteration whose emptiness is checked: between its SetMark and its CheckProgress the
+// outcome of a state depends on whether the iteration has consumed anything yet. Regions nest;
+// `parent` is the enclosing region at the same lookahead level.
+struct CheckRegion {
+    std::uint32_t reg;
+    std::uint32_t parent;
+    std::uint32_t depth;  // 1 for an outermost region
+};
+
+// Memo keys distinguish at most this many nested check regions; states deeper inside nested
+// nullable loops whose every iteration is still empty are not memoised (backtracker) and such
+// programs are not given to the Pike VM.
+inline constexpr std::uint32_t kMaxContextDepth = 16;
+
+// Facts about the pattern's literals, found at compile time and used to skip ahead.
+struct LiteralFacts {
+    bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
+    std::u16string prefix;        // every match starts with these units
+    bool has_first_units = false; // every match starts with a unit of `first_units`
+    CharClass first_units;
+    std::uint32_t min_length = 0; // no match is shorter
+};
+
+struct Program {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+    std::vector<Inst> code;  // starts at 0, ends at the Match instruction
+    std::vector<CharClass> classes;
+    std::uint32_t group_count = 0;
+    std::uint32_t register_count = 0;
+    unsigned flags = 0;
+    bool has_backrefs = false;
+    bool has_lookahead = false;
+    std::uint32_t lookahead_depth = 0;  // deepest nesting of lookaheads
+
+    // The matchers' value array: 2 * (group_count + 1) capture slots, then one pending group
+    // start per group (index 0 unused), then the loop registers.
+    std::uint32_t SlotCount() const { return 2 * (group_count + 1); }
+    std::uint32_t PendingStart(std::uint32_t group) const { return SlotCount() + group; }
+    std::uint32_t Register(std::uint32_t reg) const { return SlotCount() + group_count + 1 + reg; }
+    std::uint32_t ValueCount() const { return SlotCount() + group_count + 1 + register_count; }
+
+    // Memoisation layout (see backtrack.cpp): per instruction, the innermost check region it lies
+    // in (kNone outside all) and, for instructions where states are memoised, the first of its
+    // memo slots (one per possible context depth); kNone elsewhere.
+    std::vector<CheckRegion> regions;
+    std::vector<std::uint32_t> region_of;
+    std::vector<std::uint32_t> memo_base;
+    std::uint32_t memo_slots = 0;
+    std::uint32_t max_region_depth = 0;
+
+    std::uint32_t RegionDepth(std::uint32_t pc) const {
+        return region_of[pc] == kNone ? 0 : regions[region_of[pc]].depth;
+    }
+
+    LiteralFacts facts;
+};
+
+// A readable listing, one instruction per line, for tests and debugging.
+std::string DumpProgram(const Program& program);
+
+}  // namespace vantello::engine

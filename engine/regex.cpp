@@ -1,0 +1,103 @@
+// The public Regex: compile (parse, compile, literal facts), search, global iteration.
+#include "engine/regex.h"
+
+#include <limits>
+#include <new>
+
+#include "engine/compiler.h"
+#include "engine/literal_facts.h"
+#include "engine/parser.h"
+#include "engine/pike_vm.h"
+#include "engine/program.h"
+#include "engine/replace.h"
+#include "engine/search.h"
+
+namespace vantello::engine {
+namespace {
+
+// Runs `body`, turning an allocation failure into the flavour's "Out of Memory".
+template <typename Body>
+auto TranslatingOutOfMemory(Body body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        throw Error(kErrOutOfMemory);
+    } catch (const std::length_error&) {
+        throw Error(kErrOutOfMemory);
+    }
+}
+
+void CheckSubjectLength(std::u16string_view subject) {
+    if (subject.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+        throw Error(kErrOutOfMemory);
+}
+
+}  // namespace
+
+Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
+    return TranslatingOutOfMemory([&] {
+        const ParsedPattern parsed = Parse(pattern);
+        std::unique_ptr<Program> program = CompileTree(parsed, flags & (kIgnoreCase | kMultiline));
+        program->facts = ComputeLiteralFacts(*program);
+        program->lookahead_depth = LookaheadDepth(*program);
+        return Regex(std::shared_ptr<const Program>(std::move(program)));
+    });
+}
+
+int Regex::groupCount() const noexcept { return int(program_->group_count); }
+unsigned Regex::flags() const noexcept { return program_->flags; }
+
+bool Regex::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
+                   SearchStats* stats) const {
+    if (slots.size() != program_->SlotCount()) throw std::invalid_argument("Regex::Search: wrong slot count");
+    if (from > subject.size()) throw std::out_of_range("Regex::Search: start beyond the subject");
+    CheckSubjectLength(subject);
+    return TranslatingOutOfMemory([&] {
+        Searcher searcher(*program_, subject);
+        const bool found = searcher.Search(from, slots);
+        if (stats) stats->steps += searcher.steps();
+        return found;
+    });
+}
+
+bool Regex::Test(std::u16string_view subject) const {
+    std::vector<std::int32_t> slots(program_->SlotCount());
+    return Search(subject, 0, slots);
+}
+
+MatchList Regex::FindAll(std::u16string_view subject, bool global, SearchStats* stats) const {
+    CheckSubjectLength(subject);
+    return TranslatingOutOfMemory([&] {
+        Searcher searcher(*program_, subject);
+        const std::size_t width = program_->SlotCount();
+        std::vector<std::int32_t> all;
+        std::vector<std::int32_t> slots(width);
+        std::size_t from = 0;
+        while (from <= subject.size() && searcher.Search(from, slots)) {
+            all.insert(all.end(), slots.begin(), slots.end());
+            if (!global) break;
+            // After an empty match the next search starts one unit further on.
+            from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
+        }
+        if (stats) stats->steps += searcher.steps();
+        return MatchList(int(program_->group_count), std::move(all));
+    });
+}
+
+std::u16string Regex::Replace(std::u16string_view subject, std::u16string_view replacement,
+                              bool global) const {
+    const MatchList matches = FindAll(subject, global);
+    return TranslatingOutOfMemory([&] {
+        std::u16string out;
+        std::size_t copied = 0;
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            out.append(subject.substr(copied, std::size_t(matches.start(i)) - copied));
+            AppendReplacement(out, subject, matches.slots(i), replacement);
+            copied = std::size_t(matches.end(i));
+        }
+        out.append(subject.substr(copied));
+        return out;
+    });
+}
+
+}  // namespace vantello::engine

@@ -1,0 +1,118 @@
+// The regular-expression engine of Vantello: the VBScript RegExp flavour (ECMAScript 3rd edition
+// patterns with the lenient grammar of the later editions' Annex B) over UTF-16 code units.
+//
+// Pipeline (one file per stage):
+//   parser.cpp       pattern text  -> syntax tree (syntax_tree.h)
+//   compiler.cpp     syntax tree   -> program (program.h, opcodes.h)
+//   literal_facts.cpp program      -> facts used to skip ahead (prefix, first units, anchoring)
+//   search.cpp       the one place that decides how a search runs
+//   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences)
+//   pike_vm.cpp      the breadth-first matcher for long subjects (bounded memory)
+//   regex.cpp        this class: compile, search, global iteration; replace.cpp: $ tokens
+//
+// No Qt, no COM. Everything here is immutable after Compile and safe to share between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantello::engine {
+
+enum Flags : unsigned { kNone = 0, kIgnoreCase = 1, kMultiline = 2 };
+
+// Error numbers of the flavour (the COM layer reports them as HRESULT 0x800A0000 + number).
+inline constexpr int kErrOutOfMemory = 7;
+inline constexpr int kErrSyntax = 5017;
+inline constexpr int kErrUnexpectedQuantifier = 5018;
+inline constexpr int kErrExpectedBracket = 5019;
+inline constexpr int kErrExpectedParen = 5020;
+inline constexpr int kErrInvalidRange = 5021;
+// Our own: the work budget of a pattern with backreferences ran out.
+inline constexpr int kErrTooComplex = 5090;
+
+// The description of an error number (ASCII); empty for a number we do not define.
+std::string_view ErrorDescription(int number);
+
+// A compile or match failure. For pattern errors offset() is the code-unit offset of the fault:
+// the offending character, the start of the offending construct, or the pattern's length when a
+// closing ']' or ')' is missing. Match-time errors carry kNoOffset.
+class Error : public std::runtime_error {
+public:
+    static constexpr std::size_t kNoOffset = std::size_t(-1);
+    explicit Error(int number, std::size_t offset = kNoOffset);
+    int number() const noexcept { return number_; }
+    std::size_t offset() const noexcept { return offset_; }
+
+private:
+    int number_;
+    std::size_t offset_;
+};
+
+// Work done by a search: instructions executed by the matchers. For no-hang tests and benchmarks.
+struct SearchStats {
+    std::uint64_t steps = 0;
+};
+
+struct Program;
+
+// All matches of one FindAll: groupCount()+1 pairs of offsets per match, stored flat.
+class MatchList {
+public:
+    MatchList() = default;
+    MatchList(int group_count, std::vector<std::int32_t> slots)
+        : group_count_(group_count), slots_(std::move(slots)) {}
+    int groupCount() const noexcept { return group_count_; }
+    std::size_t size() const noexcept { return slots_.size() / Stride(); }
+    std::span<const std::int32_t> slots(std::size_t i) const {
+        return std::span<const std::int32_t>(slots_).subspan(i * Stride(), Stride());
+    }
+    std::int32_t start(std::size_t i) const { return slots_[i * Stride()]; }
+    std::int32_t end(std::size_t i) const { return slots_[i * Stride() + 1]; }
+
+private:
+    std::size_t Stride() const noexcept { return 2 * std::size_t(group_count_ + 1); }
+    int group_count_ = 0;
+    std::vector<std::int32_t> slots_;
+};
+
+// A compiled pattern. Cheap to copy (the program is shared).
+// Slots of one match: slots[0], slots[1] = the whole match [start, end); slots[2k], slots[2k+1] =
+// group k; -1, -1 = the group did not take part.
+class Regex {
+public:
+    // Throws Error: 5017..5021 with the offset of the fault, 7 when memory runs out.
+    static Regex Compile(std::u16string_view pattern, unsigned flags);
+
+    int groupCount() const noexcept;
+    unsigned flags() const noexcept;
+
+    // The first match that starts at or after `from` (from <= subject.size()). `slots` must hold
+    // 2 * (groupCount() + 1) entries. Throws Error(kErrTooComplex) when a pattern with
+    // backreferences exhausts its work budget, Error(kErrOutOfMemory) when memory runs out or the
+    // subject is longer than INT32_MAX units.
+    bool Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
+                SearchStats* stats = nullptr) const;
+    // Whether a match exists (searching from position 0).
+    bool Test(std::u16string_view subject) const;
+    // global: every match, left to right, with the flavour's empty-match rule; otherwise at most
+    // the first match.
+    MatchList FindAll(std::u16string_view subject, bool global, SearchStats* stats = nullptr) const;
+    // Replaces the first match (or every match) by `replacement` with its $ tokens expanded.
+    std::u16string Replace(std::u16string_view subject, std::u16string_view replacement,
+                           bool global) const;
+
+    // The compiled program, for the engine's own tools and tests.
+    const Program& program() const noexcept { return *program_; }
+
+private:
+    explicit Regex(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
+    std::shared_ptr<const Program> program_;
+};
+
+}  // namespace vantello::engine

@@ -1,0 +1,48 @@
+// The search strategy: the one place that decides how a search runs (which skip-ahead, which
+// matcher). A Searcher lives for one subject; FindAll reuses it so that the matchers' state
+// (the backtracker's visited set) carries over from one match to the next.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "engine/program.h"
+
+namespace vantello::engine {
+
+class Backtracker;
+class PikeVm;
+
+// Visited sets above this many bits go to the breadth-first matcher instead (bounded memory).
+inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 25;
+
+// Which matcher runs a search: normally the strategy decides; tests force one to compare them.
+enum class MatcherChoice { kAuto, kBacktracker, kPikeVm };
+
+class Searcher {
+public:
+    Searcher(const Program& program, std::u16string_view subject,
+             MatcherChoice choice = MatcherChoice::kAuto);
+    ~Searcher();
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // The first match starting at or after `from`.
+    bool Search(std::size_t from, std::span<std::int32_t> slots);
+    std::uint64_t steps() const noexcept;
+
+private:
+    std::size_t NextCandidate(std::size_t from) const;
+    bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
+
+    const Program& program_;
+    std::u16string_view subject_;
+    std::unique_ptr<Backtracker> backtracker_;
+    std::unique_ptr<PikeVm> pike_vm_;
+    bool use_pike_vm_ = false;
+    std::uint64_t step_budget_ = ~std::uint64_t(0);
+};
+
+}  // namespace vantello::engine

@@ -1,0 +1,107 @@
+// No catastrophic backtracking: for patterns without backreferences the work (SearchStats.steps)
+// stays within k x program size x subject length, for both matchers; with backreferences the
+// step budget stops the search with Error(kErrTooComplex).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/program.h"
+#include "tests/engine/test_util.h"
+
+namespace vantello::engine::testing {
+namespace {
+
+constexpr std::uint64_t kStepsPerStateBound = 4;
+
+struct LinearCase {
+    const char16_t* pattern;
+    std::u16string subject;
+    const char* expected;  // Describe() of the first match
+};
+
+std::u16string Repeat(const std::u16string& unit, int count) {
+    std::u16string s;
+    for (int i = 0; i < count; ++i) s += unit;
+    return s;
+}
+
+std::vector<LinearCase> Cases() {
+    return {
+        {u"(a+)*[b-z]", Repeat(u"a", 10000), "none"},
+        {u".*.*=.*", u"x=" + Repeat(u"x", 10000), nullptr},
+        {u"(x+x+)+y", Repeat(u"x", 5000), "none"},
+        {u"(a|aa)*c", Repeat(u"a", 10000), "none"},
+        {u"^(\\w+\\s?)*$", Repeat(u"word ", 2000) + u"!", "none"},
+        {u"(a*)*b", Repeat(u"a", 10000), "none"},
+        {u"(?:a?){0,30}a{30}b", Repeat(u"a", 3000), "none"},
+        {u"(\\w*\\s*)*;", Repeat(u"ab cd ", 1500), "none"},
+        {u"(?=(a+)+b)", Repeat(u"a", 10000), "none"},
+        {u"(?:(a+)+b|a)+$", Repeat(u"a", 5000) + u"c", "none"},
+    };
+}
+
+TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
+    for (const LinearCase& c : Cases()) {
+        const Regex re = Regex::Compile(c.pattern, 0);
+        const std::uint64_t bound =
+            kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
+        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
+            // Known limit: the Pike VM runs a lookahead body afresh at each position, which costs
+            // up to the rest of the subject each time; only the backtracker is linear there.
+            if (choice == MatcherChoice::kPikeVm && re.program().has_lookahead) continue;
+            Searcher searcher(re.program(), c.subject, choice);
+            std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
+            const bool found = searcher.Search(0, slots);
+            EXPECT_LE(searcher.steps(), bound)
+                << Printable(c.pattern) << (choice == MatcherChoice::kPikeVm ? " (pike vm)" : "");
+            if (c.expected) {
+                EXPECT_EQ(Describe(re, c.subject, false, choice), c.expected) << Printable(c.pattern);
+            } else {
+                EXPECT_TRUE(found);
+            }
+        }
+    }
+}
+
+TEST(Linearity, PublicStatsCountTheWork) {
+    const Regex re = Regex::Compile(u"(x+x+)+y", 0);
+    const std::u16string subject = Repeat(u"x", 5000);
+    SearchStats stats;
+    std::vector<std::int32_t> slots(4);
+    EXPECT_FALSE(re.Search(subject, 0, slots, &stats));
+    EXPECT_GT(stats.steps, 5000u);
+    EXPECT_LE(stats.steps, kStepsPerStateBound * re.program().code.size() * (subject.size() + 1));
+    SearchStats all;
+    EXPECT_EQ(re.FindAll(subject + u"y", true, &all).size(), 1u);
+    EXPECT_GT(all.steps, 0u);
+}
+
+TEST(Linearity, MatchesAreStillFoundAfterLongFailures) {
+    // The visited set carries over between start positions and between FindAll searches.
+    const Regex re = Regex::Compile(u"(a|aa)*c", 0);
+    const std::u16string subject = Repeat(u"a", 3000) + u"c" + Repeat(u"a", 10) + u"c";
+    const MatchList all = re.FindAll(subject, true);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.start(0), 0);
+    EXPECT_EQ(all.end(0), 3001);
+    EXPECT_EQ(all.start(1), 3001);
+    EXPECT_EQ(all.end(1), 3012);
+}
+
+TEST(Linearity, BackreferenceBudgetStopsExponentialSearches) {
+    const Regex re = Regex::Compile(u"(x+x+)+\\1y", 0);
+    std::vector<std::int32_t> slots(4);
+    try {
+        re.Search(Repeat(u"x", 60), 0, slots);
+        ADD_FAILURE() << "expected the work budget to run out";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kErrTooComplex);
+        EXPECT_EQ(e.offset(), Error::kNoOffset);
+    }
+    // Within budget the same pattern works.
+    ASSERT_TRUE(re.Search(u"xxxxy", 0, slots));
+    EXPECT_EQ(slots[1], 5);
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing

@@ -1,0 +1,180 @@
+// Syntax: the error number and offset of every kind of bad pattern (the first fault from the left
+// decides), the lenient forms that must compile, and patterns nested 100,000 levels deep.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/test_util.h"
+
+namespace vantello::engine::testing {
+namespace {
+
+struct ErrorCase {
+    const char16_t* pattern;
+    int number;
+    std::size_t offset;
+};
+
+const ErrorCase kErrors[] = {
+    // 5017: syntax
+    {u")", kErrSyntax, 0},
+    {u"a)", kErrSyntax, 1},
+    {u"a\\", kErrSyntax, 1},
+    {u"(?x)", kErrSyntax, 0},
+    {u"(?", kErrSyntax, 0},
+    {u"a(?<b)", kErrSyntax, 1},
+    {u"a{2,1}", kErrSyntax, 1},
+    {u"[a\\", kErrSyntax, 2},
+    // 5018: nothing to repeat
+    {u"*a", kErrUnexpectedQuantifier, 0},
+    {u"a|*", kErrUnexpectedQuantifier, 2},
+    {u"(*)", kErrUnexpectedQuantifier, 1},
+    {u"(?:+)", kErrUnexpectedQuantifier, 3},
+    {u"a**", kErrUnexpectedQuantifier, 2},
+    {u"a{2}*", kErrUnexpectedQuantifier, 4},
+    {u"a*??", kErrUnexpectedQuantifier, 3},
+    {u"a{2}{3}", kErrUnexpectedQuantifier, 4},
+    {u"^*", kErrUnexpectedQuantifier, 1},
+    {u"$+", kErrUnexpectedQuantifier, 1},
+    {u"\\b?", kErrUnexpectedQuantifier, 2},
+    {u"\\B{2}", kErrUnexpectedQuantifier, 2},
+    {u"{2}", kErrUnexpectedQuantifier, 0},
+    {u"a|{1,}", kErrUnexpectedQuantifier, 2},
+    {u"{2,1}", kErrUnexpectedQuantifier, 0},
+    // 5019: unclosed class, offset where ']' was expected
+    {u"[", kErrExpectedBracket, 1},
+    {u"[abc", kErrExpectedBracket, 4},
+    {u"[a-", kErrExpectedBracket, 3},
+    {u"[a)", kErrExpectedBracket, 3},
+    {u"[^", kErrExpectedBracket, 2},
+    // 5020: unclosed group, offset where ')' was expected
+    {u"(a", kErrExpectedParen, 2},
+    {u"((a)", kErrExpectedParen, 4},
+    {u"(?:a", kErrExpectedParen, 4},
+    {u"(?=a", kErrExpectedParen, 4},
+    {u"(?!", kErrExpectedParen, 3},
+    // 5021: bad range, offset of the range's start
+    {u"[z-a]", kErrInvalidRange, 1},
+    {u"x[b-a]", kErrInvalidRange, 2},
+    {u"[\\w-z]", kErrInvalidRange, 1},
+    {u"[a-\\d]", kErrInvalidRange, 1},
+    {u"[\\x62-\\x61]", kErrInvalidRange, 1},
+    // The first fault from the left decides.
+    {u"(a{2,1}", kErrSyntax, 2},
+    {u"(*", kErrUnexpectedQuantifier, 1},
+    {u"[z-a](", kErrInvalidRange, 1},
+    {u")(", kErrSyntax, 0},
+    {u"a**)", kErrUnexpectedQuantifier, 2},
+    {u"(a[", kErrExpectedBracket, 3},
+};
+
+class ParserErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ParserErrorTest, ReportsNumberAndOffset) {
+    const ErrorCase& c = GetParam();
+    try {
+        Regex::Compile(c.pattern, 0);
+        ADD_FAILURE() << "compiled: " << Printable(c.pattern);
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), c.number) << Printable(c.pattern);
+        EXPECT_EQ(e.offset(), c.offset) << Printable(c.pattern);
+        EXPECT_EQ(std::string(e.what()), std::string(ErrorDescription(c.number)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParserErrorTest, ::testing::ValuesIn(kErrors));
+
+TEST(Parser, LenientFormsCompileWithTheirGroupCount) {
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"a{", 0},        {u"a{2,1", 0},   {u"}", 0},          {u"]", 0},
+        {u"a{,5}", 0},     {u"x{2}{", 0},   {u"(?=a)*", 0},     {u"(?!a){2,3}", 0},
+        {u"\\c", 0},       {u"[\\c]", 0},   {u"\\x\\u\\xg", 0}, {u"[]", 0},
+        {u"[^]", 0},       {u"", 0},        {u"|", 0},          {u"()", 1},
+        {u"(a)(?:b)(?=(c))(?!(d))", 3},     {u"\\99", 0},       {u"[\\99]", 0},
+    };
+    for (const auto& [pattern, groups] : cases) {
+        try {
+            EXPECT_EQ(Regex::Compile(pattern, 0).groupCount(), groups) << Printable(pattern);
+        } catch (const Error& e) {
+            ADD_FAILURE() << Printable(pattern) << ": " << e.number() << " at " << e.offset();
+        }
+    }
+}
+
+TEST(Parser, ErrorDescriptions) {
+    EXPECT_EQ(ErrorDescription(kErrOutOfMemory), "Out of Memory");
+    EXPECT_EQ(ErrorDescription(kErrSyntax), "Syntax error in regular expression");
+    EXPECT_EQ(ErrorDescription(kErrUnexpectedQuantifier), "Unexpected quantifier");
+    EXPECT_EQ(ErrorDescription(kErrExpectedBracket), "Expected ']' in regular expression");
+    EXPECT_EQ(ErrorDescription(kErrExpectedParen), "Expected ')' in regular expression");
+    EXPECT_EQ(ErrorDescription(kErrInvalidRange), "Invalid range in character set");
+    EXPECT_NE(ErrorDescription(kErrTooComplex).find("too complex"), std::string_view::npos);
+    EXPECT_TRUE(ErrorDescription(1234).empty());
+    EXPECT_EQ(Error(kErrSyntax).offset(), Error::kNoOffset);
+}
+
+// Depth never reaches the machine stack: parse, compile, match and destruction all use explicit
+// stacks. (Run under ASan too, where frames are larger.)
+std::u16string Nested(const std::u16string& open, const std::u16string& inner, const std::u16string& close,
+                      int depth) {
+    std::u16string p;
+    for (int i = 0; i < depth; ++i) p += open;
+    p += inner;
+    for (int i = 0; i < depth; ++i) p += close;
+    return p;
+}
+
+TEST(Parser, HundredThousandNestedGroupsCompileAndMatch) {
+    constexpr int kDepth = 100000;
+    const Regex groups = Regex::Compile(Nested(u"(", u"a", u")", kDepth), 0);
+    ASSERT_EQ(groups.groupCount(), kDepth);
+    std::vector<std::int32_t> slots(2 * (kDepth + 1));
+    ASSERT_TRUE(groups.Search(u"xa", 0, slots));
+    EXPECT_EQ(slots[0], 1);
+    EXPECT_EQ(slots[2 * kDepth], 1);
+    EXPECT_EQ(slots[2 * kDepth + 1], 2);
+
+    EXPECT_TRUE(Regex::Compile(Nested(u"(?:", u"a", u")", kDepth), 0).Test(u"a"));
+    EXPECT_TRUE(Regex::Compile(Nested(u"(?=", u"a", u")", kDepth), 0).Test(u"a"));
+    EXPECT_FALSE(Regex::Compile(Nested(u"(?!", u"a", u")", kDepth), 0).Test(u"b"));
+    EXPECT_TRUE(Regex::Compile(Nested(u"(?:a|", u"b", u")", kDepth), 0).Test(u"b"));
+    EXPECT_TRUE(Regex::Compile(Nested(u"(?:", u"a", u")+", kDepth), 0).Test(u"aaa"));
+}
+
+TEST(Parser, NestedLoopsThatCanMatchEmptyHaveADepthLimit) {
+    // Each level can match empty, so each iteration's emptiness is checked at every level.
+    EXPECT_TRUE(Regex::Compile(Nested(u"(?:", u"a", u")*", 1000), 0).Test(u"aab"));
+    const std::u16string deep = Nested(u"(?:", u"a", u")*", 100000);
+    try {
+        Regex::Compile(deep, 0);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kErrSyntax);
+        EXPECT_EQ(deep[e.offset()], u'*');
+    }
+}
+
+TEST(Parser, UnclosedDeepNestingReportsTheEnd) {
+    std::u16string p(100000, u'(');
+    try {
+        Regex::Compile(p, 0);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kErrExpectedParen);
+        EXPECT_EQ(e.offset(), p.size());
+    }
+}
+
+TEST(Parser, HugeCountedRepetitionIsOutOfMemoryNotACrash) {
+    try {
+        Regex::Compile(u"((?:a{1000}){1000}){1000}", 0);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kErrOutOfMemory);
+    }
+    EXPECT_TRUE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(1000, u'a')));
+    EXPECT_FALSE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(999, u'a')));
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing

@@ -1,0 +1,201 @@
+// Matching semantics by construct: one table, run through every matcher (the strategy's choice,
+// the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
+#include <gtest/gtest.h>
+
+#include "tests/engine/test_util.h"
+
+namespace vantello::engine::testing {
+namespace {
+
+using namespace std::literals;
+
+struct Case {
+    std::u16string_view pattern;
+    unsigned flags;
+    std::u16string_view subject;
+    bool global;
+    const char* expected;  // Describe() format
+};
+
+constexpr unsigned I = kIgnoreCase;
+constexpr unsigned M = kMultiline;
+
+const Case kCases[] = {
+    // Literals, alternation, groups.
+    {u"abc", 0, u"xxabcabc", true, "@2:abc ; @5:abc"},
+    {u"a|ab", 0, u"abc", false, "@0:a"},
+    {u"(a|ab)(c|bcd)", 0, u"abcd", false, "@0:abcd,a,bcd"},
+    {u"(?:ab)+", 0, u"ababa", false, "@0:abab"},
+    {u"", 0, u"test", true, "@0: ; @1: ; @2: ; @3: ; @4:"},
+    {u"x*", 0, u"axxb", true, "@0: ; @1:xx ; @3: ; @4:"},
+    {u"|a", 0, u"a", true, "@0: ; @1:"},
+    {u"a\\0b", 0, u"za\u0000b"sv, false, "@1:a\\u0000b"},
+    // Quantifiers: greedy, lazy, counted.
+    {u"a{2}", 0, u"aaaaa", true, "@0:aa ; @2:aa"},
+    {u"a{2,}", 0, u"aaaaa", false, "@0:aaaaa"},
+    {u"a{2,3}", 0, u"aaaaa", true, "@0:aaa ; @3:aa"},
+    {u"a{2,3}?", 0, u"aaaaa", true, "@0:aa ; @2:aa"},
+    {u"a{0}b", 0, u"ab", false, "@1:b"},
+    {u"(a){0}b", 0, u"ab", false, "@1:b,~"},
+    {u"a*?b", 0, u"aaab", false, "@0:aaab"},
+    {u"a+?", 0, u"aaa", false, "@0:a"},
+    {u"a??b", 0, u"ab", false, "@0:ab"},
+    {u"<.*>", 0, u"<a><b>", false, "@0:<a><b>"},
+    {u"<.*?>", 0, u"<a><b>", true, "@0:<a> ; @3:<b>"},
+    {u"(a|b)*?c", 0, u"abc", false, "@0:abc,b"},
+    // Annex B literals: lone braces and brackets.
+    {u"a{", 0, u"a{", false, "@0:a{"},
+    {u"a{,2}", 0, u"a{,2}", false, "@0:a{,2}"},
+    {u"a{1,x}", 0, u"a{1,x}", false, "@0:a{1,x}"},
+    {u"}]", 0, u"x}]", false, "@1:}]"},
+    {u"{", 0, u"{", false, "@0:{"},
+    {u"x{ 2}", 0, u"x{ 2}", false, "@0:x{ 2}"},
+    // Captures: not reset on repetition, empty iterations end a loop.
+    {u"(z)((a+)?(b+)?(c))*", 0, u"zaacbbbcac", false, "@0:zaacbbbcac,z,ac,a,bbb,c"},
+    {u"(a)|b", 0, u"b", false, "@0:b,~"},
+    {u"(?:(a)|b)+", 0, u"ab", false, "@0:ab,a"},
+    {u"(a*)*", 0, u"b", false, "@0:,~"},
+    {u"(a*)+", 0, u"b", false, "@0:,"},
+    {u"(a*)*b", 0, u"aab", false, "@0:aab,aa"},
+    {u"(a|)*b", 0, u"aab", false, "@0:aab,a"},
+    {u"(?:a?)*?b", 0, u"ab", false, "@0:ab"},
+    {u"(a?){2,4}c", 0, u"aac", false, "@0:aac,a"},
+    {u"(?:(a)|(b))*", 0, u"ab", false, "@0:ab,a,b"},
+    {u"(a)(?:x|(b))*", 0, u"abx", false, "@0:abx,a,b"},
+    {u"((a)|b)+", 0, u"ab", false, "@0:ab,b,a"},
+    // Backreferences.
+    {u"(a)\\1", 0, u"aa", false, "@0:aa,a"},
+    {u"\\1(a)", 0, u"aa\u0001a", false, "@2:\\u0001a,a"},
+    {u"(a\\1)", 0, u"aa", false, "@0:a,a"},
+    {u"(\\w+)\\s+\\1", 0, u"hello hello world", false, "@0:hello hello,hello"},
+    {u"(a)|\\1b", 0, u"b", false, "@0:b,~"},
+    {u"(?:(a)|b\\1)+", 0, u"aba", false, "@0:aba,a"},
+    {u"(A)\\1", I, u"aA", false, "@0:aA,a"},
+    {u"(\\u00E0)\\1", I, u"\u00E0\u00C0", false, "@0:\\u00E0\\u00C0,\\u00E0"},
+    // Octal and the digit rules.
+    {u"\\101", 0, u"A", false, "@0:A"},
+    {u"\\0", 0, u"a\u0000"sv, false, "@1:\\u0000"},
+    {u"\\08", 0, u"\u00008"sv, false, "@0:\\u00008"},
+    {u"\\0123", 0, u"\n3", false, "@0:\\u000A3"},
+    {u"\\400", 0, u" 0", false, "@0: 0"},
+    {u"\\8\\9", 0, u"89", false, "@0:89"},
+    {u"\\1", 0, u"\u0001", false, "@0:\\u0001"},
+    {u"(a)\\12", 0, u"aa2", false, "@0:aa2,a"},
+    {u"(a)\\18", 0, u"aa8", false, "@0:aa8,a"},
+    {u"\\18", 0, u"\u00018", false, "@0:\\u00018"},
+    {u"((((((((((a))))))))))\\10", 0, u"aa", false, "@0:aa,a,a,a,a,a,a,a,a,a,a"},
+    {u"(((((((((a)))))))))\\10", 0, u"aa0", false, "@0:aa0,a,a,a,a,a,a,a,a,a"},
+    {u"[\\1]", 0, u"\u0001", false, "@0:\\u0001"},
+    {u"[\\12]", 0, u"\n", false, "@0:\\u000A"},
+    {u"[\\8]", 0, u"8", false, "@0:8"},
+    // Escapes.
+    {u"\\x41\\x4", 0, u"Ax4", false, "@0:Ax4"},
+    {u"\\u0041\\u04", 0, u"Au04", false, "@0:Au04"},
+    {u"\\cJ\\cj", 0, u"\n\n", false, "@0:\\u000A\\u000A"},
+    {u"\\c1", 0, u"c1", false, "@0:c1"},
+    {u"[\\c1]+", 0, u"1c", false, "@0:1c"},
+    {u"\\q\\/\\.", 0, u"q/.", false, "@0:q/."},
+    {u"\\f\\v\\t", 0, u"\f\v\t", false, "@0:\\u000C\\u000B\\u0009"},
+    // Classes.
+    {u"[a-c]+", 0, u"xabcd", false, "@1:abc"},
+    {u"[^a-c]+", 0, u"abxyc", false, "@2:xy"},
+    {u"[]a]", 0, u"a]", false, "none"},
+    {u"[]|a", 0, u"a", false, "@0:a"},
+    {u"[^]", 0, u"\n", false, "@0:\\u000A"},
+    {u"[a-]+", 0, u"-a-", false, "@0:-a-"},
+    {u"[-a]+", 0, u"-a-", false, "@0:-a-"},
+    {u"[a-c-e]+", 0, u"e-b", false, "@0:e-b"},
+    {u"[\\d-]+", 0, u"1-2", false, "@0:1-2"},
+    {u"[\\b]", 0, u"\u0008", false, "@0:\\u0008"},
+    {u"[\\w]+", 0, u"a_1-", false, "@0:a_1"},
+    {u"[\\W]", 0, u"a-", false, "@1:-"},
+    {u"[.]", 0, u"a.", false, "@1:."},
+    {u"[\\-\\]]+", 0, u"]-", false, "@0:]-"},
+    // Class escapes and dot.
+    {u"\\d+\\D", 0, u"a12b", false, "@1:12b"},
+    {u"\\s+", 0, u" \t\n\r\f\v\u00A0", false, "@0: \\u0009\\u000A\\u000D\\u000C\\u000B"},
+    {u"\\S", 0, u"\u00A0", false, "@0:\\u00A0"},
+    {u"\\w+", 0, u"\u00E9t\u00E9", false, "@1:t"},
+    {u".+", 0, u"a\r\u2028\u2029\nb", true, "@0:a\\u000D\\u2028\\u2029 ; @5:b"},
+    // Anchors and boundaries.
+    {u"^a", 0, u"ba", false, "none"},
+    {u"^a", M, u"b\na\ra", true, "@2:a ; @4:a"},
+    {u"a$", 0, u"a\na", true, "@2:a"},
+    {u"a$", M, u"a\na\ra", true, "@0:a ; @2:a ; @4:a"},
+    {u"^$", M, u"a\n\nb", true, "@2:"},
+    {u"$", 0, u"ab", true, "@2:"},
+    {u"\\bab", 0, u"cab ab", false, "@4:ab"},
+    {u"\\Bb", 0, u"b ab", false, "@3:b"},
+    {u"\\b", 0, u"ab", true, "@0: ; @2:"},
+    {u"\\b\u00E9", 0, u"a\u00E9", false, "@1:\\u00E9"},
+    {u"\\B\u00E9", 0, u"a\u00E9\u00E9", false, "@2:\\u00E9"},
+    // Lookahead.
+    {u"a(?=b)", 0, u"acab", false, "@2:a"},
+    {u"a(?!b)", 0, u"abac", false, "@2:a"},
+    {u"(?=(a+))a*b\\1", 0, u"baaabac", false, "@3:aba,a"},
+    {u"(?=(a+))", 0, u"baaabac", false, "@1:,aaa"},
+    {u"(?!(a))\\w", 0, u"ab", false, "@1:b,~"},
+    {u"(?=a)*a", 0, u"a", false, "@0:a"},
+    {u"(?=a){2}a", 0, u"a", false, "@0:a"},
+    {u"(?=(a))+a", 0, u"a", false, "@0:a,a"},
+    {u"(?=(\\d+))\\w+\\1", 0, u"123x12", false, "none"},
+    {u"(?:(?=(b))|a)+", 0, u"ab", false, "@0:a,~"},
+    {u"(a(?=b))*", 0, u"aab", false, "@0:,~"},
+    // IgnoreCase.
+    {u"abc", I, u"xABC", false, "@1:ABC"},
+    {u"[a-z]+", I, u"ABC", false, "@0:ABC"},
+    {u"[^a-z]", I, u"ABC1", false, "@3:1"},
+    {u"[A-Z]", I, u"\u017F", false, "none"},
+    {u"s", I, u"\u017FS", false, "@1:S"},
+    {u"\u00E0", I, u"\u00C0", false, "@0:\\u00C0"},
+    {u"[\u00E0-\u00E5]", I, u"\u00C3", false, "@0:\\u00C3"},
+    {u"\u03C3", I, u"\u03A3\u03C2", true, "@0:\\u03A3 ; @1:\\u03C2"},
+    {u"\u00DF", I, u"SS\u1E9E", false, "none"},
+    {u"k", I, u"\u212A", false, "none"},
+    {u"[\\W]", I, u"kK\u212A", false, "@2:\\u212A"},
+    // Surrogates are two units.
+    {u"\\uD83D.", 0, u"\U0001F600", false, "@0:\\uD83D\\uDE00"},
+    {u".", 0, u"\U0001F600", true, "@0:\\uD83D ; @1:\\uDE00"},
+};
+
+class SemanticsTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
+    const Case& c = GetParam();
+    const Regex re = Regex::Compile(c.pattern, c.flags);
+    EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
+    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected) << "backtracker";
+    if (!re.program().has_backrefs) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected) << "pike vm";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
+    const Regex re = Regex::Compile(u"(a)|b", 0);
+    const MatchList all = re.FindAll(u"xab", true);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.groupCount(), 1);
+    EXPECT_EQ(all.start(0), 1);
+    EXPECT_EQ(all.end(1), 3);
+    EXPECT_EQ(all.slots(1)[2], -1);
+    EXPECT_EQ(re.FindAll(u"xab", false).size(), 1u);
+    std::int32_t slots[4];
+    ASSERT_TRUE(re.Search(u"xab", 2, slots));
+    EXPECT_EQ(slots[0], 2);
+    EXPECT_FALSE(re.Search(u"xab", 3, slots));
+    EXPECT_TRUE(re.Test(u"zzb"));
+    EXPECT_FALSE(re.Test(u"zz"));
+}
+
+TEST(SemanticsApi, RegexIsSharedAndReportsItsFlags) {
+    const Regex re = Regex::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
+    const Regex copy = re;
+    EXPECT_EQ(copy.groupCount(), 2);
+    EXPECT_EQ(copy.flags(), unsigned(kIgnoreCase | kMultiline));
+    EXPECT_EQ(&copy.program(), &re.program());
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing
