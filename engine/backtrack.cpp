@@ -204,8 +204,9 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
                     break;
                 case Opcode::kJump: pc = in.a; break;
                 case Opcode::kGroupStart:
-                    // Not undone: every path to the GroupEnd passes this instruction again.
-                    values_[program_.PendingStart(in.a)] = pos;
+                    // Undone on backtracking too: a failed later iteration must not leave its
+                    // start behind for an earlier iteration's GroupEnd.
+                    SetValue(program_.PendingStart(in.a), pos);
                     ++pc;
                     break;
                 case Opcode::kGroupEnd:

@@ -63,6 +63,9 @@ const Case kCases[] = {
     {u"(?:(a)|(b))*", 0, u"ab", false, "@0:ab,a,b"},
     {u"(a)(?:x|(b))*", 0, u"abx", false, "@0:abx,a,b"},
     {u"((a)|b)+", 0, u"ab", false, "@0:ab,b,a"},
+    // Former bug: a failed later iteration left its start for an earlier iteration's capture.
+    {u"(a[^]+){0,2}\\1", 0, u"aaa_", false, "@0:,~"},
+    {u"(?:(1{0,2})+)\\B", 0, u"-Aa", true, "@0:, ; @2:,"},
     // Backreferences.
     {u"(a)\\1", 0, u"aa", false, "@0:aa,a"},
     {u"\\1(a)", 0, u"aa\u0001a", false, "@2:\\u0001a,a"},
