@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -114,6 +115,15 @@ class WindowTest : public QObject {
     form_.reset();
     TForm1 hidden;
     QCOMPARE(hidden.size(), QSize(492, 373));
+  }
+
+  void firstStartKeepsTheDesignClientSizeUnlessTheMinimumNeedsMore() {
+    // The offscreen frame is 2 px all round: 492 x 373 plus the frame is below 500 x 400 outer,
+    // so the minimum raises the client area, by the frame and no further.
+    const QMargins frame = form_->windowHandle()->frameMargins();
+    QTRY_COMPARE(form_->size(), QSize(492, 373).expandedTo(QSize(500, 400).shrunkBy(frame)));
+    QCOMPARE(QSize(form_->Width(), form_->Height()),
+             QSize(492, 373).grownBy(frame).expandedTo(QSize(500, 400)));
   }
 
   void windowAndBandsKeepTheirMinimumSizes() {
@@ -339,11 +349,12 @@ class WindowTest : public QObject {
     QSettings store(QStringLiteral("Korvath"), QStringLiteral("Vantello"));
     QVERIFY(store.fileName().startsWith(settingsDir_));
     QCOMPARE(store.value("WindowState").toString(), QStringLiteral("Normal"));
+    // The outer rectangle the window had while shown, though the platform reports no frame for
+    // the hidden window that the destruction handler sees.
     QCOMPARE(store.value("WindowLeft").toString(), QString::number(outer.left()));
-    // TForm::Width() adds the frame margins that the window reports, and the offscreen platform
-    // reports none once the window is hidden: the client width is stored.
-    QEXPECT_FAIL("", "TForm's outer width of a hidden window misses the frame offscreen", Continue);
+    QCOMPARE(store.value("WindowTop").toString(), QString::number(outer.top()));
     QCOMPARE(store.value("WindowWidth").toString(), QString::number(outer.width()));
+    QCOMPARE(store.value("WindowHeight").toString(), QString::number(outer.height()));
     QVERIFY(shown_.isEmpty());
   }
 };

@@ -3,10 +3,46 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+
+#include <functional>
 
 namespace {
+
+// A form whose window system draws a frame of its own choosing while the form is shown, the
+// way a window manager does; `frame` may be given before the show or later, with no move or
+// resize event to announce it.
+class FramedForm : public TForm {
+ public:
+  QMargins frame;
+
+ protected:
+  QMargins PlatformFrameMargins() const override { return isVisible() ? frame : QMargins(); }
+};
+
+const QMargins kWmFrame(4, 27, 4, 4);  // left, top, right, bottom: 8 wider, 31 taller
+
+// Processes events until `done` holds or `ms` have passed; tells whether it holds.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void Idle(int ms) {
+  WaitFor([] { return false; }, ms);
+}
+
+QRect Bounds(const TForm& form) { return {form.Left(), form.Top(), form.Width(), form.Height()}; }
 
 class FormPlacement : public ::testing::Test {
  protected:
@@ -92,17 +128,122 @@ TEST_F(FormPlacement, SizeBelowTheMinimumIsRaised) {
   EXPECT_EQ(form.Width(), 500);
 }
 
-TEST_F(FormPlacement, WindowStateSetBeforeTheShowTakesEffectAtIt) {
-  TForm form;
-  form.resize(500, 400);
-  form.SetWindowState(TForm::wsMaximized);
-  EXPECT_EQ(form.WindowState(), TForm::wsMaximized);
-  EXPECT_FALSE(form.isVisible());
+TEST_F(FormPlacement, FirstShowWithAFrameKeepsTheDesignClientSizeAndCentresTheOuterRectangle) {
+  const QRect desktop = Desktop();
+  struct Case {
+    const char* name;
+    bool frameLate;  // the frame shows up after the window is shown, without an event
+    QMargins frame;
+    QSize client;  // what the client area comes out as
+  };
+  const Case cases[] = {
+      {"frame known at the show", false, kWmFrame, {492, 373}},
+      {"frame added later", true, kWmFrame, {492, 373}},
+      {"thin frame, minimum raises the client", false, QMargins(2, 2, 2, 2), {496, 396}},
+      {"thin frame added later", true, QMargins(2, 2, 2, 2), {496, 396}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FramedForm form;
+    form.SetPosition(TForm::poDesktopCenter);
+    form.resize(492, 373);
+    form.SetMinOuterSize(500, 400);  // before the show: no minimum taken on a guessed frame
+    if (!c.frameLate) form.frame = c.frame;
+    form.show();
+    if (c.frameLate) {
+      Idle(100);
+      EXPECT_EQ(form.size(), QSize(492, 373)) << "enlarged before the frame was known";
+      form.frame = c.frame;
+    }
+    const QSize outer = c.client.grownBy(c.frame);
+    const QPoint centred(desktop.x() + (desktop.width() - outer.width()) / 2,
+                         desktop.y() + (desktop.height() - outer.height()) / 2);
+    EXPECT_TRUE(WaitFor([&] { return Bounds(form) == QRect(centred, outer); }, 1500))
+        << "outer " << form.Left() << "," << form.Top() << " " << form.Width() << "x"
+        << form.Height();
+    EXPECT_EQ(form.size(), c.client);
+    EXPECT_EQ(form.geometry().topLeft(), centred + QPoint(c.frame.left(), c.frame.top()));
+    form.resize(10, 10);  // the outer minimum, through the frame
+    EXPECT_EQ(QSize(form.Width(), form.Height()), QSize(500, 400));
+  }
+}
+
+TEST_F(FormPlacement, RestoredOuterBoundsHoldOnceALateFrameIsKnown) {
+  FramedForm form;
+  form.SetPosition(TForm::poDesktopCenter);
+  form.SetMinOuterSize(500, 400);
+  Restore(form, 40, 30, 510, 420);
   form.show();
-  EXPECT_TRUE(form.isMaximized());
-  EXPECT_EQ(form.WindowState(), TForm::wsMaximized);
-  form.SetWindowState(TForm::wsNormal);
-  EXPECT_EQ(form.WindowState(), TForm::wsNormal);
+  form.frame = kWmFrame;
+  EXPECT_TRUE(WaitFor([&] { return form.geometry() == QRect(44, 57, 502, 389); }, 1500))
+      << "client " << form.geometry().x() << "," << form.geometry().y() << " "
+      << form.width() << "x" << form.height();
+  EXPECT_EQ(Bounds(form), QRect(40, 30, 510, 420));
+  // Each bound set after the show moves or sizes the outer rectangle by the frame.
+  form.SetLeft(7);
+  form.SetTop(9);
+  form.SetWidth(600);
+  form.SetHeight(450);
+  EXPECT_EQ(form.geometry(), QRect(11, 36, 592, 419));
+  EXPECT_EQ(Bounds(form), QRect(7, 9, 600, 450));
+}
+
+TEST_F(FormPlacement, AHiddenFormReportsTheFrameItHadWhileShown) {
+  FramedForm form;
+  form.frame = kWmFrame;
+  Restore(form, 40, 30, 510, 420);
+  form.show();
+  EXPECT_EQ(Bounds(form), QRect(40, 30, 510, 420));
+  form.hide();  // the frame is gone from the window system now
+  EXPECT_EQ(Bounds(form), QRect(40, 30, 510, 420));
+  form.show();
+  form.frame = QMargins(1, 1, 1, 1);  // a frame reported later wins over the remembered one
+  EXPECT_EQ(Bounds(form), QRect(43, 56, 504, 391));
+}
+
+TEST_F(FormPlacement, NoFrameInTimeMeansNoneAndTheMinimumHoldsOnTheClientArea) {
+  FramedForm form;  // never reports a frame: a window without decoration
+  form.SetPosition(TForm::poDesktopCenter);
+  form.resize(492, 373);
+  form.SetMinOuterSize(500, 400);
+  form.show();
+  EXPECT_EQ(form.size(), QSize(492, 373));
+  EXPECT_TRUE(WaitFor([&] { return form.size() == QSize(500, 400); }, 4000))
+      << form.width() << "x" << form.height();
+  const QRect desktop = Desktop();
+  EXPECT_EQ(Bounds(form), QRect(desktop.x() + (desktop.width() - 500) / 2,
+                                desktop.y() + (desktop.height() - 400) / 2, 500, 400));
+}
+
+TEST_F(FormPlacement, WindowStateSetBeforeTheShowTakesEffectAtIt) {
+  struct Case {
+    const char* name;
+    TForm::TPosition position;
+    QMargins frame;
+  };
+  // Centring moves the window at the show, and Qt drops "maximised" from a moved window. The
+  // offscreen platform hands the state back a moment later, an X server does not: the state
+  // right after the show is what tells.
+  const Case cases[] = {{"designed position", TForm::poDesigned, {}},
+                        {"centred", TForm::poDesktopCenter, {}},
+                        {"centred, with a frame", TForm::poDesktopCenter, kWmFrame}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FramedForm form;
+    form.frame = c.frame;
+    form.SetPosition(c.position);
+    form.resize(500, 400);
+    form.SetWindowState(TForm::wsMaximized);
+    EXPECT_EQ(form.WindowState(), TForm::wsMaximized);
+    EXPECT_FALSE(form.isVisible());
+    form.show();
+    EXPECT_EQ(form.WindowState(), TForm::wsMaximized) << "right after the show";
+    Idle(50);
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_EQ(form.WindowState(), TForm::wsMaximized);
+    form.SetWindowState(TForm::wsNormal);
+    EXPECT_EQ(form.WindowState(), TForm::wsNormal);
+  }
 }
 
 }  // namespace
