@@ -16,7 +16,7 @@ class Backtracker;
 class PikeVm;
 
 // Visited sets above this many bits go to the breadth-first matcher instead (bounded memory).
-inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 25;
+inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 23;
 
 // Which matcher runs a search: normally the strategy decides; tests force one to compare them.
 enum class MatcherChoice { kAuto, kBacktracker, kPikeVm };

@@ -19,7 +19,12 @@ long PeakResidentKb() {
 }
 
 TEST(LargeInput, HundredMegabytesStayBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Sanitizer builds run the same paths on a tenth of the text to stay quick.
+    constexpr std::int32_t kUnits = 5'000'000;
+#else
     constexpr std::int32_t kUnits = 50'000'000;
+#endif
     const std::u16string subject(std::size_t(kUnits), u'a');
     const long before = PeakResidentKb();
 
