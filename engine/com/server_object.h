@@ -1,14 +1,12 @@
 // The base of every object of the engine's COM server: reference counting from the runtime, the
 // four late-binding members of IDispatch answered with E_NOTIMPL (clients bind through the
-// interface tables), and a process-wide count of live objects so that tests can see every
-// object go away.
+// interface tables; see TEarlyBoundObject), and a process-wide count of live objects so that
+// tests can see every object go away.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
-
-#include "platform/com/interfaced_object.h"
+#include "platform/com/early_bound_object.h"
 
 namespace vantello::engine::com_server {
 
@@ -22,20 +20,9 @@ inline std::size_t LiveObjectCount() noexcept {
 }
 
 template <class Itf>
-class ServerObject : public com::TInterfacedObject<Itf> {
+class ServerObject : public com::TEarlyBoundObject<Itf> {
 public:
     ServerObject() { detail::liveObjects.fetch_add(1, std::memory_order_relaxed); }
-
-    com::HRESULT GetTypeInfoCount(unsigned*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(unsigned, com::LCID, void**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(const com::IID&, char16_t**, unsigned, com::LCID,
-                               com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
-    com::HRESULT Invoke(com::DISPID, const com::IID&, com::LCID, std::uint16_t, void*, void*,
-                        void*, unsigned*) override {
-        return com::E_NOTIMPL;
-    }
 
 protected:
     ~ServerObject() override { detail::liveObjects.fetch_sub(1, std::memory_order_relaxed); }

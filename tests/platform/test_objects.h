@@ -1,7 +1,7 @@
 // Small test objects with a live-instance counter, to check reference counting.
 #pragma once
 
-#include "platform/com/interfaced_object.h"
+#include "platform/com/early_bound_object.h"
 
 namespace testobjects {
 
@@ -25,39 +25,19 @@ protected:
     ~IOther() = default;
 };
 
-class Greeter final : public com::TInterfacedObject<IGreeter> {
+class Greeter final : public com::TEarlyBoundObject<IGreeter> {
 public:
     Greeter() { ++liveObjects; }
     ~Greeter() override { --liveObjects; }
     int Greet() override { return 42; }
-    com::HRESULT GetTypeInfoCount(unsigned*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(unsigned, com::LCID, void**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(const com::IID&, char16_t**, unsigned, com::LCID,
-                               com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
-    com::HRESULT Invoke(com::DISPID, const com::IID&, com::LCID, std::uint16_t, void*, void*, void*,
-                        unsigned*) override {
-        return com::E_NOTIMPL;
-    }
 };
 
-class TwoFaced final : public com::TInterfacedObject<IOther, IGreeter> {
+class TwoFaced final : public com::TEarlyBoundObject<IOther, IGreeter> {
 public:
     TwoFaced() { ++liveObjects; }
     ~TwoFaced() override { --liveObjects; }
     int Greet() override { return 1; }
     int Other() override { return 2; }
-    com::HRESULT GetTypeInfoCount(unsigned*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(unsigned, com::LCID, void**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(const com::IID&, char16_t**, unsigned, com::LCID,
-                               com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
-    com::HRESULT Invoke(com::DISPID, const com::IID&, com::LCID, std::uint16_t, void*, void*, void*,
-                        unsigned*) override {
-        return com::E_NOTIMPL;
-    }
 };
 
 }  // namespace testobjects

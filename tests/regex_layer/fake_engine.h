@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/com/error_info.h"
-#include "platform/com/interfaced_object.h"
+#include "platform/com/early_bound_object.h"
 #include "platform/com/runtime.h"
 #include "regex_layer/engine_interfaces.h"
 
@@ -54,19 +54,10 @@ inline HRESULT Enter(const std::string& name) {
 }
 
 template <class... Itfs>
-class Counted : public TInterfacedObject<Itfs...> {
+class Counted : public TEarlyBoundObject<Itfs...> {
 public:
     Counted() { ++script->liveObjects; }
     ~Counted() override { --script->liveObjects; }
-    HRESULT GetTypeInfoCount(unsigned*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(unsigned, LCID, void**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, char16_t**, unsigned, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, void*, void*, void*,
-                   unsigned*) override {
-        return E_NOTIMPL;
-    }
 };
 
 // An object that answers only IDispatch: what a broken engine might hand back.
