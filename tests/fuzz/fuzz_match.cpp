@@ -1,0 +1,168 @@
+// Fuzz target: the matchers. For a pattern, a subject and flags (input: flags byte with bit 2 =
+// global, then pattern and subject separated by a 0xFE byte):
+//   - FindAll (global and not), Test and Search agree with one another and are consistent:
+//     matches in order, each starting where the iteration rule allows, slots inside the subject,
+//     group spans starting inside the match (ending inside it too unless lookaheads are involved);
+//   - every matcher that tests can force gives the same matches and captures as the automatic one;
+//   - on small inputs, all of them agree with the reference backtracker (reference_matcher.h).
+// Patterns with backreferences may exhaust the work budget (kErrTooComplex); those are skipped.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/parser.h"
+#include "engine/pike_vm.h"
+#include "engine/program.h"
+#include "engine/regex.h"
+#include "engine/search.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/reference_matcher.h"
+
+using namespace vantello;
+using engine::MatcherChoice;
+
+namespace {
+
+constexpr std::size_t kMaxPattern = 200, kMaxSubject = 2000;  // keeps executions fast
+constexpr std::size_t kRefPattern = 30, kRefSubject = 64;      // differential sizes
+constexpr std::uint64_t kRefSteps = 200'000;
+
+using Matches = std::vector<std::vector<std::int32_t>>;
+
+std::string Show(const Matches& ms) {
+    if (ms.empty()) return "none";
+    std::string out;
+    for (const auto& m : ms) {
+        out += out.empty() ? "[" : " ; [";
+        for (std::size_t i = 0; i < m.size(); i += 2)
+            out += (i ? " " : "") + std::to_string(m[i]) + "," + std::to_string(m[i + 1]);
+        out += "]";
+    }
+    return out;
+}
+
+Matches FromList(const engine::MatchList& list) {
+    Matches ms;
+    for (std::size_t i = 0; i < list.size(); ++i) ms.emplace_back(list.slots(i).begin(), list.slots(i).end());
+    return ms;
+}
+
+// FindAll's iteration with one forced matcher (as tests/engine's Describe does).
+Matches Forced(const engine::Regex& re, std::u16string_view subject, bool global, MatcherChoice choice) {
+    engine::Searcher searcher(re.program(), subject, choice);
+    std::vector<std::int32_t> slots(re.program().SlotCount());
+    Matches ms;
+    std::size_t from = 0;
+    while (from <= subject.size() && searcher.Search(from, slots)) {
+        ms.push_back(slots);
+        if (!global) break;
+        from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
+    }
+    return ms;
+}
+
+// The same iteration over the reference; nullopt when it gave up.
+std::optional<Matches> Reference(const engine::Node& root, const engine::Program& program,
+                                 std::u16string_view subject, bool global) {
+    fuzz::ReferenceMatcher ref(root, program.group_count, program.flags, subject, kRefSteps);
+    std::vector<std::int32_t> slots;
+    Matches ms;
+    std::size_t from = 0;
+    while (from <= subject.size()) {
+        const auto outcome = ref.Search(from, slots);
+        if (outcome == fuzz::ReferenceMatcher::Outcome::kGaveUp) return std::nullopt;
+        if (outcome == fuzz::ReferenceMatcher::Outcome::kNoMatch) break;
+        ms.push_back(slots);
+        if (!global) break;
+        from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
+    }
+    return ms;
+}
+
+void CheckConsistent(const Matches& ms, std::size_t n, bool global, bool has_lookahead,
+                     const fuzz::FuzzInput& in) {
+    if (!global && ms.size() > 1) fuzz::Fail("more than one match without global", in);
+    std::size_t from = 0;
+    for (const auto& m : ms) {
+        const std::int32_t s = m[0], e = m[1];
+        if (s < 0 || std::size_t(s) < from || e < s || std::size_t(e) > n)
+            fuzz::Fail("match out of order or outside the subject: " + Show(ms), in);
+        for (std::size_t g = 2; g < m.size(); g += 2) {
+            const std::int32_t b = m[g], f = m[g + 1];
+            if (b == -1 && f == -1) continue;
+            if (b < s || f < b || std::size_t(f) > n || (!has_lookahead && f > e))
+                fuzz::Fail("group span outside the match: " + Show(ms), in);
+        }
+        from = s == e ? std::size_t(e) + 1 : std::size_t(e);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::FuzzInput in = fuzz::DecodeInput(data, size, 2);
+    const std::u16string& pattern = in.fields[0];
+    const std::u16string& subject = in.fields[1];
+    if (pattern.size() > kMaxPattern || subject.size() > kMaxSubject) return 0;
+    std::optional<engine::Regex> compiled;
+    try {
+        compiled = engine::Regex::Compile(pattern, in.flags);
+    } catch (const engine::Error&) {
+        return 0;  // fuzz_parse checks the errors
+    }
+    const engine::Regex& re = *compiled;
+    const engine::Program& program = re.program();
+
+    Matches all, first;
+    bool test = false;
+    try {
+        all = FromList(re.FindAll(subject, in.global));
+        first = FromList(re.FindAll(subject, false));
+        test = re.Test(subject);
+    } catch (const engine::Error& e) {
+        if (e.number() == engine::kErrTooComplex && program.has_backrefs) return 0;
+        fuzz::Fail("FindAll/Test threw " + std::to_string(e.number()), in);
+    }
+    CheckConsistent(all, subject.size(), in.global, program.has_lookahead, in);
+    if (test != !first.empty()) fuzz::Fail("Test disagrees with FindAll", in);
+    if (!all.empty() && all[0] != first[0]) fuzz::Fail("first match differs between global and not", in);
+
+    // A fresh Search from where the iteration searched finds the same match.
+    {
+        std::vector<std::int32_t> slots(program.SlotCount());
+        std::size_t from = 0;
+        for (const auto& m : all) {
+            if (!re.Search(subject, from, slots) || slots != m)
+                fuzz::Fail("Search from " + std::to_string(from) + " differs from FindAll: " + Show(all), in);
+            from = m[0] == m[1] ? std::size_t(m[1]) + 1 : std::size_t(m[1]);
+        }
+        if (in.global && from <= subject.size() && re.Search(subject, from, slots))
+            fuzz::Fail("Search finds a match after FindAll's last: " + Show(all), in);
+    }
+
+    // Every matcher that can be forced. Backreference programs always run on the backtracker;
+    // the Pike VM does not take deeply nested lookaheads or check regions.
+    std::vector<std::pair<const char*, MatcherChoice>> choices = {{"backtracker", MatcherChoice::kBacktracker}};
+    if (!program.has_backrefs && program.lookahead_depth <= engine::kMaxPikeLookaheadDepth &&
+        program.max_region_depth <= engine::kMaxContextDepth)
+        choices.push_back({"pike vm", MatcherChoice::kPikeVm});
+    for (const auto& [name, choice] : choices) {
+        Matches forced;
+        try {
+            forced = Forced(re, subject, in.global, choice);
+        } catch (const engine::Error& e) {
+            if (e.number() == engine::kErrTooComplex && program.has_backrefs) return 0;
+            fuzz::Fail(std::string(name) + " threw " + std::to_string(e.number()), in);
+        }
+        if (forced != all) fuzz::Fail(std::string(name) + ": " + Show(forced) + " but auto: " + Show(all), in);
+    }
+
+    if (pattern.size() <= kRefPattern && subject.size() <= kRefSubject) {
+        const engine::ParsedPattern parsed = engine::Parse(pattern);
+        const std::optional<Matches> want = Reference(*parsed.root, program, subject, in.global);
+        if (want && *want != all) fuzz::Fail("engine: " + Show(all) + " but reference: " + Show(*want), in);
+    }
+    return 0;
+}
