@@ -92,6 +92,17 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     });
     facts.anchored_start = anchored;
 
+    // Line-anchored: the same walk, with the Multiline ^ as an anchor too.
+    bool line_anchored = true;
+    WalkEntryClosure(p, [&](std::uint32_t pc) {
+        const Opcode op = p.code[pc].op;
+        if (op == Opcode::kLineStart || op == Opcode::kLineStartMulti) return true;
+        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef || op == Opcode::kBackRefFold)
+            line_anchored = false;
+        return !line_anchored || Consumes(op) || op == Opcode::kMatch;
+    });
+    facts.line_anchored = line_anchored;
+
     // First units: the union of what the first consuming instructions accept.
     bool known = true;
     std::vector<UnitRange> first;

@@ -34,6 +34,7 @@ inline constexpr std::uint32_t kMaxContextDepth = 16;
 // Facts about the pattern's literals, found at compile time and used to skip ahead.
 struct LiteralFacts {
     bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
+    bool line_anchored = false;   // every match starts at 0 or after \n or \r (^ with or without Multiline)
     std::u16string prefix;        // every match starts with these units
     bool has_first_units = false; // every match starts with a unit of `first_units`
     CharClass first_units;

@@ -1,23 +1,31 @@
 // How a search runs, decided in one place:
 //   1. Facts first (literal_facts.cpp): a match shorter than the minimum length cannot fit; a
 //      pattern anchored at ^ (without Multiline) is tried at position 0 only.
-//   2. Skip ahead to candidate starts: a required literal prefix is found with a substring
-//      search, a single possible first unit with a unit scan, a small first-unit set with a
-//      table test per unit. No false negatives: every match starts at a candidate.
+//   2. Skip ahead to candidate starts (unit_scan.cpp, vectorised): a required literal prefix is
+//      found with a substring search; a pattern that starts with ^ (with Multiline) only at 0
+//      and after \n or \r; up to four possible first units with a multi-unit scan; a larger
+//      first-unit set with a table test per unit. No false negatives: every match starts at a
+//      candidate.
 //   3. Matcher:
+//      - programs the lazy DFA accepts (no assertions, lookaheads, backreferences or empty-
+//        iteration checks, lazy_dfa.h): the DFA finds the match bounds (forward pass for the
+//        end, reverse pass for the start); with capturing groups the memoised backtracker then
+//        runs on that span only (or the Pike VM when even the span is too long for its visited
+//        set). When the DFA's state cache passes its cap, the search falls through to:
 //      - backreferences: the backtracker without memoisation (captures decide success), under
 //        a step budget; exhausting it is Error(kErrTooComplex);
 //      - otherwise, when the visited set fits kMaxMemoBits: the memoised backtracker, linear in
 //        subject length x program size (backtrack.cpp explains why);
 //      - otherwise (long subjects): the Pike VM, also linear, with memory bounded by the program
 //        size instead of the subject length.
-// A later lazy DFA or vectorised prefilter belongs here too.
 #include "engine/search.h"
 
 #include <algorithm>
 
 #include "engine/backtrack.h"
+#include "engine/lazy_dfa.h"
 #include "engine/pike_vm.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 namespace {
@@ -41,25 +49,76 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
         use_pike_vm_ = Backtracker::MemoBits(program, subject.size()) > kMaxMemoBits &&
                        program.lookahead_depth <= kMaxPikeLookaheadDepth &&
                        program.max_region_depth <= kMaxContextDepth;
-        if (choice != MatcherChoice::kAuto) use_pike_vm_ = choice == MatcherChoice::kPikeVm;
+        use_dfa_ = LazyDfa::Supports(program);
+        if (choice != MatcherChoice::kAuto) {
+            use_pike_vm_ = choice == MatcherChoice::kPikeVm;
+            use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
+        }
+    }
+    const LiteralFacts& facts = program.facts;
+    if (!facts.prefix.empty()) {
+        skip_ = Skip::kPrefix;
+    } else if (facts.line_anchored && !facts.anchored_start) {
+        skip_ = Skip::kLineStarts;
+    } else if (facts.has_first_units) {
+        std::size_t count = 0;
+        for (const UnitRange& r : facts.first_units.ranges()) count += std::size_t(r.second - r.first) + 1;
+        if (count <= 4) {
+            for (const UnitRange& r : facts.first_units.ranges())
+                for (std::uint32_t u = r.first; u <= r.second; ++u) skip_units_[skip_unit_count_++] = char16_t(u);
+            skip_ = Skip::kUnits;
+        } else {
+            skip_ = Skip::kTable;
+        }
     }
 }
 
 Searcher::~Searcher() = default;
 
 std::uint64_t Searcher::steps() const noexcept {
-    return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0);
+    return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
+           (dfa_ ? dfa_->steps() : 0) + capture_steps_;
 }
 
 std::size_t Searcher::NextCandidate(std::size_t from) const {
     const LiteralFacts& facts = program_.facts;
-    if (!facts.prefix.empty()) return subject_.find(facts.prefix, from);
-    if (!facts.has_first_units) return from;
-    const auto& ranges = facts.first_units.ranges();
-    if (ranges.size() == 1 && ranges[0].first == ranges[0].second) return subject_.find(ranges[0].first, from);
+    switch (skip_) {
+        case Skip::kNone: return from;
+        case Skip::kPrefix: return FindUnits(subject_, from, facts.prefix);
+        case Skip::kUnits:
+            return FindAnyUnit(subject_, from, std::span<const char16_t>(skip_units_, skip_unit_count_));
+        case Skip::kLineStarts: {
+            if (from == 0) return 0;
+            static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};
+            const std::size_t at = FindAnyUnit(subject_, from - 1, kLineBreaks);
+            return at == kNotFound ? kNotFound : at + 1;
+        }
+        case Skip::kTable: break;
+    }
     for (std::size_t i = from; i < subject_.size(); ++i)
         if (facts.first_units.Contains(subject_[i])) return i;
     return std::u16string_view::npos;
+}
+
+// Captures of the match that the DFA found at [start, end): the program has no assertions, so
+// it can run on the span alone, shifted to offset 0; no path tried before the winning one reads
+// past `stop` (lazy_dfa.cpp).
+bool Searcher::CapturesOnSpan(std::size_t start, std::size_t stop, std::span<std::int32_t> slots) {
+    const std::u16string_view span = subject_.substr(start, stop - start);
+    bool found;
+    if (Backtracker::MemoBits(program_, span.size()) <= kMaxMemoBits ||
+        program_.max_region_depth > kMaxContextDepth) {
+        Backtracker backtracker(program_, span, true, ~std::uint64_t(0));
+        found = backtracker.MatchAt(0, slots);
+        capture_steps_ += backtracker.steps();
+    } else {
+        PikeVm vm(program_, span);
+        found = vm.Search(0, slots, [](std::size_t at) { return at == 0 ? 0 : std::u16string_view::npos; });
+        capture_steps_ += vm.steps();
+    }
+    for (std::int32_t& v : slots)
+        if (v >= 0) v += std::int32_t(start);
+    return found;
 }
 
 bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
@@ -67,6 +126,21 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
     if (n - from < facts.min_length) return false;
     if (facts.anchored_start && from > 0) return false;
+    if (use_dfa_) {
+        if (!dfa_) dfa_ = std::make_unique<LazyDfa>(program_);
+        LazyDfa::Bounds bounds;
+        switch (dfa_->Find(subject_, from, bounds, [this](std::size_t at) { return NextCandidate(at); })) {
+            case LazyDfa::Outcome::kNoMatch: return false;
+            case LazyDfa::Outcome::kFound:
+                if (program_.group_count == 0) {
+                    slots[0] = std::int32_t(bounds.start);
+                    slots[1] = std::int32_t(bounds.end);
+                    return true;
+                }
+                return CapturesOnSpan(bounds.start, bounds.stop, slots);
+            case LazyDfa::Outcome::kGaveUp: use_dfa_ = false; break;
+        }
+    }
     if (use_pike_vm_) {
         if (!pike_vm_) pike_vm_ = std::make_unique<PikeVm>(program_, subject_);
         return pike_vm_->Search(from, slots, [this](std::size_t at) { return NextCandidate(at); });

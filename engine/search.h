@@ -13,13 +13,14 @@
 namespace vantello::engine {
 
 class Backtracker;
+class LazyDfa;
 class PikeVm;
 
 // Visited sets above this many bits go to the breadth-first matcher instead (bounded memory).
 inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 23;
 
 // Which matcher runs a search: normally the strategy decides; tests force one to compare them.
-enum class MatcherChoice { kAuto, kBacktracker, kPikeVm };
+enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa };
 
 class Searcher {
 public:
@@ -36,12 +37,21 @@ public:
 private:
     std::size_t NextCandidate(std::size_t from) const;
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
+    bool CapturesOnSpan(std::size_t start, std::size_t stop, std::span<std::int32_t> slots);
 
     const Program& program_;
     std::u16string_view subject_;
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
+    std::unique_ptr<LazyDfa> dfa_;
     bool use_pike_vm_ = false;
+    bool use_dfa_ = false;
+    std::uint64_t capture_steps_ = 0;
+    // Skip-ahead chosen once per subject from the literal facts.
+    enum class Skip { kNone, kPrefix, kUnits, kTable, kLineStarts };
+    Skip skip_ = Skip::kNone;
+    char16_t skip_units_[4] = {};
+    std::size_t skip_unit_count_ = 0;
     std::uint64_t step_budget_ = ~std::uint64_t(0);
 };
 

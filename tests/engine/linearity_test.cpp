@@ -45,7 +45,7 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
         const Regex re = Regex::Compile(c.pattern, 0);
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
-        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
+        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm, MatcherChoice::kDfa}) {
             // Known limit: the Pike VM runs a lookahead body afresh at each position, which costs
             // up to the rest of the subject each time; only the backtracker is linear there.
             if (choice == MatcherChoice::kPikeVm && re.program().has_lookahead) continue;

@@ -2,6 +2,7 @@
 // the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
 #include <gtest/gtest.h>
 
+#include "engine/lazy_dfa.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -156,6 +157,21 @@ const Case kCases[] = {
     {u"\u00DF", I, u"SS\u1E9E", false, "none"},
     {u"k", I, u"\u212A", false, "none"},
     {u"[\\W]", I, u"kK\u212A", false, "@2:\\u212A"},
+    // Multiline anchors: candidates only at 0 and after \n or \r (a field-per-line pattern found
+    // one match instead of one per line).
+    {u"^([A-Z0-9]+);([^;]+);([^;]*)$", M, u"00;a;b\n01;c;\r\nZZ;;x\n0A;d;e", true,
+     "@0:00;a;b,00,a,b ; @7:01;c;\\u000D,01,c,\\u000D ; @20:0A;d;e,0A,d,e"},
+    {u"^b", M, u"ab\rb\nb", true, "@3:b ; @5:b"},
+    {u"^|x", M, u"x\n", true, "@0: ; @2:"},
+    // Bounds found by the DFA: leftmost-first ends, starts, captures on the span.
+    {u"a+|b", 0, u"xbaab", true, "@1:b ; @2:aa ; @4:b"},
+    {u"(a|ab)(c|bcd)(d*)", 0, u"zabcd", false, "@1:abcd,a,bcd,"},
+    {u"x*?y|x", 0, u"xxxz", true, "@0:x ; @1:x ; @2:x"},
+    {u"[a-c]+?c", 0, u"aabcc", true, "@0:aabc"},
+    {u"(?:ab|a)(?:c|bcd)", 0, u"abcd abc", true, "@0:abc ; @5:abc"},
+    {u"\u0442+", I, u"\u0422\u0442x\u0442", true, "@0:\\u0422\\u0442 ; @3:\\u0442"},
+    {u"Holmes|Watson", 0, u"Mr Watson, Holmes and Watso", true, "@3:Watson ; @11:Holmes"},
+    {u".*.*=.*", 0, u"ab=c\nd=e=f", true, "@0:ab=c ; @5:d=e=f"},
     // Surrogates are two units.
     {u"\\uD83D.", 0, u"\U0001F600", false, "@0:\\uD83D\\uDE00"},
     {u".", 0, u"\U0001F600", true, "@0:\\uD83D ; @1:\\uDE00"},
@@ -170,6 +186,9 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected) << "backtracker";
     if (!re.program().has_backrefs) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected) << "pike vm";
+    }
+    if (LazyDfa::Supports(re.program())) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kDfa), c.expected) << "lazy dfa";
     }
 }
 

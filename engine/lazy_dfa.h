@@ -1,0 +1,74 @@
+// A lazy DFA over UTF-16 code units that finds the bounds of the leftmost-first match: a forward
+// pass finds where the match ends, a reverse pass from that end finds where it starts. States are
+// built on demand and cached per search session, up to a memory cap. Only programs made of
+// consuming instructions, Split, Jump and group marks are accepted (no assertions, lookaheads,
+// backreferences or empty-iteration checks): see Supports(). Captures are filled afterwards by
+// another matcher on the found span (search.cpp).
+// Tested by tests/engine/semantics_test.cpp (forced on) and linearity_test.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/program.h"
+
+namespace vantello::engine {
+
+class LazyDfa {
+public:
+    // Whether the program has only instructions the DFA understands and few enough unit classes.
+    static bool Supports(const Program& program);
+
+    explicit LazyDfa(const Program& program);
+
+    enum class Outcome { kNoMatch, kFound, kGaveUp };
+    struct Bounds {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        std::size_t stop = 0;  // no path of the winning start reads a unit at or after this
+    };
+    // The leftmost-first match starting at or after `from`. `next_candidate(at)` gives the first
+    // position >= at where a match may start (npos: none); it is used while no thread is alive.
+    // kGaveUp: the state cache exceeded its cap; the caller must use another matcher.
+    Outcome Find(std::u16string_view text, std::size_t from, Bounds& bounds,
+                 const std::function<std::size_t(std::size_t)>& next_candidate);
+
+    // Units scanned plus transitions computed; for the step counter.
+    std::uint64_t steps() const noexcept { return steps_; }
+
+private:
+    static constexpr std::int32_t kUnknown = -1;
+    struct Cache {
+        std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
+        std::vector<std::uint8_t> flags;                 // per state, see kHasMatch...
+        std::vector<std::int32_t> next;                  // states x classes
+        std::unordered_map<std::string, std::int32_t> index;
+        std::size_t memory = 0;
+    };
+    enum : std::uint8_t { kHasMatch = 1, kMatchFirst = 2, kMatchedBefore = 4, kAccept = 8 };
+
+    std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags);
+    std::int32_t ForwardStep(std::int32_t state, std::uint32_t cls);
+    std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
+    void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out);
+    bool Accepts(std::uint32_t pc, char16_t unit) const;
+
+    const Program& program_;
+    std::vector<std::uint8_t> class_of_;  // per code unit
+    std::vector<char16_t> representative_;  // per class: one unit of it
+    std::uint32_t class_count_ = 0;
+    std::vector<std::uint32_t> seen_;  // generation stamps per pc
+    std::uint32_t generation_ = 0;
+    std::vector<std::uint32_t> stack_;
+    std::vector<std::vector<std::uint32_t>> predecessors_;  // per pc: consuming pcs leading to it
+    std::vector<bool> first_;  // per pc: in the closure of the entry
+    Cache forward_, reverse_;
+    std::int32_t forward_start_ = kUnknown;
+    std::int32_t reverse_start_ = kUnknown;
+    std::uint64_t steps_ = 0;
+};
+
+}  // namespace vantello::engine
