@@ -93,14 +93,22 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
         const Opcode op = program.code[pc].op;
         if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
         closure.clear();
-        ++generation_;
+        NextGeneration();
         Closure(pc + 1, closure);
         for (std::uint32_t t : closure) predecessors_[t].push_back(pc);
     }
     closure.clear();
-    ++generation_;
+    NextGeneration();
     Closure(0, closure);
     for (std::uint32_t t : closure) first_[t] = true;
+}
+
+// Starts a new set of closure stamps; on wrap-around the old stamps are cleared.
+void LazyDfa::NextGeneration() {
+    if (++generation_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        generation_ = 1;
+    }
 }
 
 bool LazyDfa::Accepts(std::uint32_t pc, char16_t unit) const {
@@ -157,7 +165,7 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     const char16_t unit = representative_[cls];
     const std::uint8_t flags = forward_.flags[std::size_t(state)];
     std::vector<std::uint32_t> out;
-    ++generation_;
+    NextGeneration();
     for (std::uint32_t pc : forward_.states[std::size_t(state)]) {
         if (program_.code[pc].op == Opcode::kMatch) break;
         if (Accepts(pc, unit)) Closure(pc + 1, out);
@@ -176,7 +184,7 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
     ++steps_;
     const char16_t unit = representative_[cls];
     std::vector<std::uint32_t> out;
-    ++generation_;
+    NextGeneration();
     for (std::uint32_t t : reverse_.states[std::size_t(state)]) {
         for (std::uint32_t pc : predecessors_[t]) {
             if (seen_[pc] == generation_) continue;
@@ -198,7 +206,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     constexpr std::size_t npos = std::u16string_view::npos;
     if (forward_start_ == kUnknown) {
         std::vector<std::uint32_t> start;
-        ++generation_;
+        NextGeneration();
         Closure(0, start);
         std::uint8_t flags = 0;
         for (std::size_t i = 0; i < start.size(); ++i)

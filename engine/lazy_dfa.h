@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +57,7 @@ private:
     std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
     void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out);
     bool Accepts(std::uint32_t pc, char16_t unit) const;
+    void NextGeneration();
 
     const Program& program_;
     std::vector<std::uint8_t> class_of_;  // per code unit
@@ -69,6 +72,13 @@ private:
     std::int32_t forward_start_ = kUnknown;
     std::int32_t reverse_start_ = kUnknown;
     std::uint64_t steps_ = 0;
+};
+
+// DFAs whose states were built by earlier searches of the same program, ready for reuse.
+struct DfaPool {
+    static constexpr std::size_t kMaxKept = 4;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<LazyDfa>> free;
 };
 
 }  // namespace vantello::engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct LiteralFacts {
     std::uint32_t min_length = 0; // no match is shorter
 };
 
+struct DfaPool;
+
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
@@ -74,6 +77,11 @@ struct Program {
     }
 
     LiteralFacts facts;
+
+    // The lazy DFA (lazy_dfa.h) accepts this program; its built states are kept between searches
+    // in the pool (each DFA serves one search at a time).
+    bool dfa_supported = false;
+    std::shared_ptr<DfaPool> dfa_pool;
 };
 
 // A readable listing, one instruction per line, for tests and debugging.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/compiler.h"
+#include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
 #include "engine/parser.h"
 #include "engine/pike_vm.h"
@@ -40,6 +41,8 @@ Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
         std::unique_ptr<Program> program = CompileTree(parsed, flags & (kIgnoreCase | kMultiline));
         program->facts = ComputeLiteralFacts(*program);
         program->lookahead_depth = LookaheadDepth(*program);
+        program->dfa_supported = LazyDfa::Supports(*program);
+        if (program->dfa_supported) program->dfa_pool = std::make_shared<DfaPool>();
         return Regex(std::shared_ptr<const Program>(std::move(program)));
     });
 }

@@ -49,7 +49,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
         use_pike_vm_ = Backtracker::MemoBits(program, subject.size()) > kMaxMemoBits &&
                        program.lookahead_depth <= kMaxPikeLookaheadDepth &&
                        program.max_region_depth <= kMaxContextDepth;
-        use_dfa_ = LazyDfa::Supports(program);
+        use_dfa_ = program.dfa_supported;
         if (choice != MatcherChoice::kAuto) {
             use_pike_vm_ = choice == MatcherChoice::kPikeVm;
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
@@ -73,11 +73,17 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     }
 }
 
-Searcher::~Searcher() = default;
+Searcher::~Searcher() {
+    // A DFA whose cache is full is dropped; the others keep their states for later searches.
+    if (!dfa_ || dfa_gave_up_ || !program_.dfa_pool) return;
+    DfaPool& pool = *program_.dfa_pool;
+    const std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.free.size() < DfaPool::kMaxKept) pool.free.push_back(std::move(dfa_));
+}
 
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
-           (dfa_ ? dfa_->steps() : 0) + capture_steps_;
+           (dfa_ ? dfa_->steps() - dfa_steps_before_ : 0) + capture_steps_;
 }
 
 std::size_t Searcher::NextCandidate(std::size_t from) const {
@@ -127,7 +133,18 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
     if (n - from < facts.min_length) return false;
     if (facts.anchored_start && from > 0) return false;
     if (use_dfa_) {
-        if (!dfa_) dfa_ = std::make_unique<LazyDfa>(program_);
+        if (!dfa_) {
+            if (program_.dfa_pool) {
+                DfaPool& pool = *program_.dfa_pool;
+                const std::lock_guard<std::mutex> lock(pool.mutex);
+                if (!pool.free.empty()) {
+                    dfa_ = std::move(pool.free.back());
+                    pool.free.pop_back();
+                }
+            }
+            if (!dfa_) dfa_ = std::make_unique<LazyDfa>(program_);
+            dfa_steps_before_ = dfa_->steps();
+        }
         LazyDfa::Bounds bounds;
         switch (dfa_->Find(subject_, from, bounds, [this](std::size_t at) { return NextCandidate(at); })) {
             case LazyDfa::Outcome::kNoMatch: return false;
@@ -138,7 +155,10 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
                     return true;
                 }
                 return CapturesOnSpan(bounds.start, bounds.stop, slots);
-            case LazyDfa::Outcome::kGaveUp: use_dfa_ = false; break;
+            case LazyDfa::Outcome::kGaveUp:
+                use_dfa_ = false;
+                dfa_gave_up_ = true;
+                break;
         }
     }
     if (use_pike_vm_) {

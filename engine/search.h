@@ -47,6 +47,8 @@ private:
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
     std::uint64_t capture_steps_ = 0;
+    std::uint64_t dfa_steps_before_ = 0;  // a pooled DFA's counter when this search took it
+    bool dfa_gave_up_ = false;
     // Skip-ahead chosen once per subject from the literal facts.
     enum class Skip { kNone, kPrefix, kUnits, kTable, kLineStarts };
     Skip skip_ = Skip::kNone;
