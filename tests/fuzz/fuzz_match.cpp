@@ -148,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!program.has_backrefs && program.lookahead_depth <= engine::kMaxPikeLookaheadDepth &&
         program.max_region_depth <= engine::kMaxContextDepth)
         choices.push_back({"pike vm", MatcherChoice::kPikeVm});
+    // The lazy DFA finds the bounds; captures then come from a matcher run on that span.
+    if (program.dfa_supported) choices.push_back({"lazy dfa", MatcherChoice::kDfa});
     for (const auto& [name, choice] : choices) {
         Matches forced;
         try {
