@@ -6,9 +6,9 @@
 
 #include "app/list_errors.h"
 #include "app/result_list_model.h"
-#include "platform/com/variant.h"
 #include "regex_layer/regex.h"
 #include "support/common.h"
+#include "support/result_lines.h"
 
 #include <QItemSelectionModel>
 #include <QTextDocument>
@@ -27,16 +27,10 @@ QString FieldText(const QPlainTextEdit* field) {
   return text;
 }
 
-std::u16string Decimal(int number) {
-  const std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
-// The run: every step may fail; what it added to the list before that stays listed. Each match
-// is fetched twice (for its value, then for its sub-matches), and both counts are read once
-// before their loops, as the result objects are meant to be used.
+// The run: every step may fail; what it added to the list before that stays listed. The lines
+// are formed as ResultLines forms them and handed to the list one at a time.
 void TForm1::btnGOClick(QObject* /*Sender*/) {
   using namespace VBScriptRegex;
   matches_->Clear();
@@ -46,22 +40,7 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
   const com::ComPtr<IRegex> regex = Regex::Create(pattern, {});
   const std::u16string subject = SubjectText().toStdU16String();
   const com::ComPtr<IMatchCollection> matches = regex->ExecuteAll(subject);
-
-  const std::int32_t matchCount = matches->GetCount();
-  for (std::int32_t i = 0; i < matchCount; ++i) {
-    const std::u16string prefix = u"[" + Decimal(i) + u"] ";
-    AddLine(prefix + matches->GetItem(i)->GetValue());
-
-    const com::ComPtr<ISubMatches> subMatches = matches->GetItem(i)->GetSubMatches();
-    const std::int32_t subMatchCount = subMatches->GetCount();
-    for (std::int32_t j = 0; j < subMatchCount; ++j) {
-      // The platform's variant addition: text + text concatenates, text + Empty is the text,
-      // and a Null sub-match makes the line Null, which ToText refuses.
-      const com::Variant line = com::Variant(u"          [" + Decimal(j) + u"] ") + subMatches->GetItem(j);
-      AddLine(line.ToText());
-    }
-  }
-  if (matches->GetCount() == 0) AddLine(u"-- rien --");
+  ResultLines::EmitLines(*matches.get(), [this](const std::u16string& line) { AddLine(line); });
 }
 
 void TForm1::AddLine(const std::u16string& line) {

@@ -3,7 +3,7 @@
 #include "platform/com/utf8.h"
 #include "regex_layer/regex.h"
 #include "tools/match/regex_options.h"
-#include "tools/match/result_lines.h"
+#include "support/result_lines.h"
 
 namespace vantello::tools {
 
@@ -22,7 +22,7 @@ int RunOnce(const MatchCommand& command, std::u16string_view subject, std::ostre
         out << com::ToUtf8(replaced) << std::flush;
         return matched ? 0 : 1;
     }
-    const int count = EmitResultLines(*regex.get(), subject, !command.firstOnly,
+    const int count = ResultLines::EmitResultLines(*regex.get(), subject, !command.firstOnly,
                                       [&](const std::u16string& line) {
                                           out << com::ToUtf8(line) << '\n';
                                       });
