@@ -24,8 +24,11 @@
 // ever holds failed states and can be reused by later attempts and searches.
 // Only the instructions that can be reached in more than one way are memoised (compiler.cpp,
 // LayOutMemo); with at most one entry per (memo slot, position) the work is
-// O(program size x subject length). A lookahead body that succeeds is re-explored when it runs
-// again at another position, which costs up to its length per position.
+// O(program size x subject length). Lookaheads are decided by a LookaheadTable (one right-to-left
+// pass, lookahead_table.cpp) instead of running their bodies: a body that succeeds would
+// otherwise be re-explored at every position it is tried from, up to its length each time. Only
+// a positive lookahead with capturing groups still runs its body, where the table says it
+// succeeds, to find its captures; such a body can still cost up to its match length per start.
 //
 // With backreferences the captures matter and nothing is memoised; a step budget bounds the work.
 #include "engine/backtrack.h"
@@ -35,6 +38,7 @@
 
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
+#include "engine/lookahead_table.h"
 #include "engine/regex.h"
 
 namespace vantello::engine {
@@ -46,9 +50,10 @@ std::uint64_t Backtracker::MemoBits(const Program& program, std::size_t subject_
 }
 
 Backtracker::Backtracker(const Program& program, std::u16string_view subject, bool memoise,
-                         std::uint64_t step_budget)
+                         std::uint64_t step_budget, LookaheadTable* lookaheads)
     : program_(program),
       subject_(subject),
+      lookaheads_(lookaheads && lookaheads->usable() ? lookaheads : nullptr),
       length_(std::int32_t(subject.size())),
       step_budget_(step_budget),
       values_(program.ValueCount(), -1) {
@@ -252,6 +257,16 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ++pc;
                     break;
                 case Opcode::kLookStart:
+                    if (lookaheads_) {
+                        // The table knows the outcome; the body runs only when its captures
+                        // are needed, and then only where it is known to succeed.
+                        const bool body = lookaheads_->BodyMatches(pc, std::size_t(pos));
+                        if (!lookaheads_->NeedsCaptures(pc) || !body) {
+                            ok = body == (in.a == 1);
+                            pc = in.b;
+                            break;
+                        }
+                    }
                     stack_.push_back(MakeFrame(in.a ? kLookPositive : kLookNegative, in.b, pos));
                     ++pc;
                     break;

@@ -12,12 +12,15 @@
 
 namespace vantello::engine {
 
+class LookaheadTable;
+
 class Backtracker {
 public:
     // memoise: keep a visited set of failed states (only valid without backreferences).
     // step_budget: Error(kErrTooComplex) once more instructions than this have run.
+    // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run).
     Backtracker(const Program& program, std::u16string_view subject, bool memoise,
-                std::uint64_t step_budget);
+                std::uint64_t step_budget, LookaheadTable* lookaheads = nullptr);
     ~Backtracker();
     Backtracker(const Backtracker&) = delete;
     Backtracker& operator=(const Backtracker&) = delete;
@@ -54,6 +57,7 @@ private:
 
     const Program& program_;
     std::u16string_view subject_;
+    LookaheadTable* lookaheads_;
     std::int32_t length_;
     std::uint64_t step_budget_;
     std::uint64_t steps_ = 0;

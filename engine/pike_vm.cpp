@@ -12,6 +12,7 @@
 
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
+#include "engine/lookahead_table.h"
 
 namespace vantello::engine {
 
@@ -44,7 +45,8 @@ struct PikeVm::Level {
     std::vector<std::int32_t> look_result;
 };
 
-PikeVm::PikeVm(const Program& program, std::u16string_view subject) : program_(program), subject_(subject) {
+PikeVm::PikeVm(const Program& program, std::u16string_view subject, LookaheadTable* lookaheads)
+    : program_(program), subject_(subject), lookaheads_(lookaheads && lookaheads->usable() ? lookaheads : nullptr) {
     key_base_.resize(program.code.size());
     for (std::size_t pc = 0; pc < program.code.size(); ++pc) {
         key_base_[pc] = key_count_;
@@ -153,9 +155,19 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                     break;
                 }
                 case Opcode::kLookStart: {
+                    // The table gives the outcome; a nested search runs only for the captures
+                    // of a positive body, and only where it is known to succeed.
+                    bool found = true;
+                    if (lookaheads_) {
+                        found = lookaheads_->BodyMatches(pc, std::size_t(pos));
+                        if (!found || !lookaheads_->NeedsCaptures(pc)) {
+                            if (found == (in.a == 1)) stack.push_back({false, in.b, 0});
+                            continue;
+                        }
+                    }
                     Level& inner = LevelAt(depth + 1);
                     // LevelAt may have grown levels_, but Level objects do not move.
-                    const bool found = Run(depth + 1, pc + 1, std::size_t(pos), true, cur, inner.look_result, nullptr);
+                    found = Run(depth + 1, pc + 1, std::size_t(pos), true, cur, inner.look_result, nullptr);
                     if (found != (in.a == 1)) continue;
                     if (found)
                         for (std::size_t i = 0; i < width; ++i)

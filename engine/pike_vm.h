@@ -19,9 +19,13 @@ namespace vantello::engine {
 // programs nested deeper than this are not given to the Pike VM.
 inline constexpr std::uint32_t kMaxPikeLookaheadDepth = 32;
 
+class LookaheadTable;
+
 class PikeVm {
 public:
-    PikeVm(const Program& program, std::u16string_view subject);
+    // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run
+    // as nested searches at each position they are tried from).
+    PikeVm(const Program& program, std::u16string_view subject, LookaheadTable* lookaheads = nullptr);
     ~PikeVm();
     PikeVm(const PikeVm&) = delete;
     PikeVm& operator=(const PikeVm&) = delete;
@@ -42,6 +46,7 @@ private:
 
     const Program& program_;
     std::u16string_view subject_;
+    LookaheadTable* lookaheads_;
     std::vector<std::uint32_t> key_base_;  // per pc: first key of (pc, context depth)
     std::uint32_t key_count_ = 0;
     std::vector<std::unique_ptr<Level>> levels_;

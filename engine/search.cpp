@@ -12,6 +12,9 @@
 //        end, reverse pass for the start); with capturing groups the memoised backtracker then
 //        runs on that span only (or the Pike VM when even the span is too long for its visited
 //        set). When the DFA's state cache passes its cap, the search falls through to:
+//      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
+//      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
+//      position it is tried from: that keeps lookaheads linear too.
 //      - backreferences: the backtracker without memoisation (captures decide success), under
 //        a step budget; exhausting it is Error(kErrTooComplex);
 //      - otherwise, when the visited set fits kMaxMemoBits: the memoised backtracker, linear in
@@ -24,6 +27,7 @@
 
 #include "engine/backtrack.h"
 #include "engine/lazy_dfa.h"
+#include "engine/lookahead_table.h"
 #include "engine/pike_vm.h"
 #include "engine/unit_scan.h"
 
@@ -50,6 +54,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
                        program.lookahead_depth <= kMaxPikeLookaheadDepth &&
                        program.max_region_depth <= kMaxContextDepth;
         use_dfa_ = program.dfa_supported;
+        if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
         if (choice != MatcherChoice::kAuto) {
             use_pike_vm_ = choice == MatcherChoice::kPikeVm;
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
@@ -83,7 +88,8 @@ Searcher::~Searcher() {
 
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
-           (dfa_ ? dfa_->steps() - dfa_steps_before_ : 0) + capture_steps_;
+           (dfa_ ? dfa_->steps() - dfa_steps_before_ : 0) + capture_steps_ +
+           (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
 std::size_t Searcher::NextCandidate(std::size_t from) const {
@@ -162,7 +168,7 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
         }
     }
     if (use_pike_vm_) {
-        if (!pike_vm_) pike_vm_ = std::make_unique<PikeVm>(program_, subject_);
+        if (!pike_vm_) pike_vm_ = std::make_unique<PikeVm>(program_, subject_, lookaheads_.get());
         return pike_vm_->Search(from, slots, [this](std::size_t at) { return NextCandidate(at); });
     }
     return SearchBacktracking(from, slots);
@@ -176,7 +182,7 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
         if (!backtracker_)
             backtracker_ = std::make_unique<Backtracker>(program_, subject_, !program_.has_backrefs,
-                                                         step_budget_);
+                                                         step_budget_, lookaheads_.get());
         if (backtracker_->MatchAt(std::uint32_t(start), slots)) return true;
         if (facts.anchored_start || start >= n) return false;
     }

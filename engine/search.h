@@ -14,6 +14,7 @@ namespace vantello::engine {
 
 class Backtracker;
 class LazyDfa;
+class LookaheadTable;
 class PikeVm;
 
 // Visited sets above this many bits go to the breadth-first matcher instead (bounded memory).
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
     std::unique_ptr<LazyDfa> dfa_;
+    std::unique_ptr<LookaheadTable> lookaheads_;  // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
     std::uint64_t capture_steps_ = 0;

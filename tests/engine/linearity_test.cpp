@@ -37,6 +37,14 @@ std::vector<LinearCase> Cases() {
         {u"(\\w*\\s*)*;", Repeat(u"ab cd ", 1500), "none"},
         {u"(?=(a+)+b)", Repeat(u"a", 10000), "none"},
         {u"(?:(a+)+b|a)+$", Repeat(u"a", 5000) + u"c", "none"},
+        // Lookaheads: a body is decided once per position, not run afresh from every start.
+        {u"((?!x)a)*c", Repeat(u"a", 10000), "none"},
+        {u"(?=a*)*b", Repeat(u"a", 10000), "none"},
+        {u"(?:(?=a*b)a)+", Repeat(u"a", 10000), "none"},
+        {u"(?!a*b)a", Repeat(u"a", 10000), "@0:a"},
+        {u"(?=(?!a*c)a*)+\\w+x", Repeat(u"a", 10000), "none"},
+        {u"\\b\\w+(?=\\s+Holmes)", Repeat(u"ab ", 3000) + u"x Holmes", nullptr},
+        {u"(?=.*$)\\w+(?=\\s)", Repeat(u"a", 10000), "none"},
     };
 }
 
@@ -46,9 +54,6 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm, MatcherChoice::kDfa}) {
-            // Known limit: the Pike VM runs a lookahead body afresh at each position, which costs
-            // up to the rest of the subject each time; only the backtracker is linear there.
-            if (choice == MatcherChoice::kPikeVm && re.program().has_lookahead) continue;
             Searcher searcher(re.program(), c.subject, choice);
             std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
             const bool found = searcher.Search(0, slots);

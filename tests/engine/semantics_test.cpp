@@ -145,6 +145,16 @@ const Case kCases[] = {
     {u"(?=(\\d+))\\w+\\1", 0, u"123x12", false, "none"},
     {u"(?:(?=(b))|a)+", 0, u"ab", false, "@0:a,~"},
     {u"(a(?=b))*", 0, u"aab", false, "@0:,~"},
+    // Lookaheads decided by the right-to-left table: assertions, nested and case-folded bodies.
+    {u"\\w+(?=\\b)", 0, u"ab cd", true, "@0:ab ; @3:cd"},
+    {u"a(?=(?!b)\\w)", 0, u"abacad", true, "@2:a ; @4:a"},
+    {u"x(?=$)", M, u"x\nx", true, "@0:x ; @2:x"},
+    {u"(?=A)a", I, u"bA", false, "@1:A"},
+    {u"(?=(?=a)a)a", 0, u"ba", false, "@1:a"},
+    {u"(?=)", 0, u"ab", true, "@0: ; @1: ; @2:"},
+    {u"a(?=(?:b|)c)", 0, u"abcac", true, "@0:a ; @3:a"},
+    {u"(?=a{2,})\\w", 0, u"aba aab", true, "@4:a"},
+    {u"(?=(?:a*)*b)a", 0, u"aacab", true, "@3:a"},
     // IgnoreCase.
     {u"abc", I, u"xABC", false, "@1:ABC"},
     {u"[a-z]+", I, u"ABC", false, "@0:ABC"},
