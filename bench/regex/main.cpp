@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/regex/memory.h"
 #include "bench/regex/options.h"
 #include "bench/regex/peer.h"
 #include "bench/regex/report.h"
@@ -191,6 +192,14 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(UsageText(), stdout);
     return 0;
+  }
+  if (options.memory) {
+#ifdef VANTELLO_BENCH_HAVE_ENGINE
+    return RunMemory();
+#else
+    std::fprintf(stderr, "vantello-bench: --memory needs our engine, which is not built into this program\n");
+    return 2;
+#endif
   }
   return options.pattern_file.empty() ? RunTable(options) : RunHarness(options);
 }

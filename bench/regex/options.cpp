@@ -21,6 +21,8 @@ Table mode (every workload of <data>/workloads.tsv, every engine):
   --timeout-ms N    kill an engine's run after N ms and report "timeout" (default 30000)
   --in-process      do not fork a child per run (no timeout, no crash protection)
   --list            list the workloads and engines, measure nothing
+  --memory          peak memory of a global search over a 100 MB subject with a million
+                    matches, against 3 x its UTF-16 size + 64 bytes per match (our engine)
 
 One-workload mode (for external harnesses; prints one line
 "count=N checksum=N runs=N median_ns=N compile_ns=N"):
@@ -101,6 +103,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->in_process = true;
     } else if (arg == "--list") {
       o->list = true;
+    } else if (arg == "--memory") {
+      o->memory = true;
     } else if (arg == "--pattern-file") {
       ok = value(&o->pattern_file);
     } else if (arg == "--flags") {

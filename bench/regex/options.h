@@ -18,6 +18,7 @@ struct Options {
   std::int64_t timeout_ms = -1;         // --timeout-ms, -1: by --quick
   bool in_process = false;              // --in-process
   bool list = false;                    // --list
+  bool memory = false;                  // --memory: peak memory of a large global search
 
   // One-workload mode, chosen by --pattern-file.
   std::string pattern_file;
