@@ -16,7 +16,8 @@ std::size_t FindUnit(std::u16string_view text, std::size_t from, char16_t unit);
 // First i >= from with text[i] one of `units` (1 to 4 units), or kNotFound.
 std::size_t FindAnyUnit(std::u16string_view text, std::size_t from, std::span<const char16_t> units);
 // First i >= from where `needle` (non-empty) occurs, or kNotFound. Candidates are found by
-// testing the needle's first and last units together, 8 positions at a time.
+// testing the needle's two rarest units (static frequency guess) together, 16 or 8 positions
+// at a time.
 std::size_t FindUnits(std::u16string_view text, std::size_t from, std::u16string_view needle);
 
 }  // namespace vantello::engine

@@ -1,4 +1,5 @@
-// The vectorised scans against a plain loop, around the 8-unit block edges and the text's end.
+// The vectorised scans against a plain loop, around the 8-, 16- and 32-unit block edges and the
+// text's end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,9 +17,12 @@ TEST(UnitScan, AgreesWithAPlainSearchAtEveryOffset) {
     struct Row {
         std::u16string_view needle;
     };
-    const Row rows[] = {{u"a"}, {u"ab"}, {u"abc"}, {u"aab"}, {u"b\u0444a"}, {u"abcabcabcab"}};
-    for (std::size_t length = 0; length < 40; ++length) {
-        for (std::size_t at = 0; at < length; ++at) {
+    // Needles whose rarest units sit in the middle or repeat (the scan tests the two rarest).
+    const Row rows[] = {{u"a"},      {u"ab"},          {u"abc"},         {u"aab"},
+                        {u"b\u0444a"}, {u"abcabcabcab"}, {u"ab\u0444ab"}, {u"aaba"}};
+    // Lengths past 64 reach the 32- and 16-position blocks of the wide scan and their tails.
+    for (std::size_t length = 0; length < 72; ++length) {
+        for (std::size_t at = 0; at < length; at += length < 40 ? 1 : 5) {
             std::u16string text(length, u'a');
             for (std::size_t i = 0; i < length; i += 3) text[i] = u'b';
             text[at] = u'\u0444';
