@@ -7,6 +7,8 @@
 //      first-unit set with a table test per unit. No false negatives: every match starts at a
 //      candidate.
 //   3. Matcher:
+//      - a pattern that is one plain literal (no groups, no case folding): the substring search
+//        alone gives the match, no matcher runs;
 //      - programs the lazy DFA accepts (no assertions, lookaheads, backreferences or empty-
 //        iteration checks, lazy_dfa.h): the DFA finds the match bounds (forward pass for the
 //        end, reverse pass for the start); with capturing groups the memoised backtracker then
@@ -61,6 +63,10 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
         }
     }
     const LiteralFacts& facts = program.facts;
+    literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
+                    program.code.size() == facts.prefix.size() + 1 && choice == MatcherChoice::kAuto;
+    for (std::size_t pc = 0; literal_only_ && pc < facts.prefix.size(); ++pc)
+        literal_only_ = program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
     if (!facts.prefix.empty()) {
         skip_ = Skip::kPrefix;
     } else if (facts.line_anchored && !facts.anchored_start) {
@@ -138,6 +144,13 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
     if (n - from < facts.min_length) return false;
     if (facts.anchored_start && from > 0) return false;
+    if (literal_only_) {
+        const std::size_t at = FindUnits(subject_, from, facts.prefix);
+        if (at == kNotFound) return false;
+        slots[0] = std::int32_t(at);
+        slots[1] = std::int32_t(at + facts.prefix.size());
+        return true;
+    }
     if (use_dfa_) {
         if (!dfa_) {
             if (program_.dfa_pool) {

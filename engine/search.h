@@ -48,6 +48,7 @@ private:
     std::unique_ptr<LookaheadTable> lookaheads_;  // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
+    bool literal_only_ = false;  // the pattern is its literal prefix, nothing more
     std::uint64_t capture_steps_ = 0;
     std::uint64_t dfa_steps_before_ = 0;  // a pooled DFA's counter when this search took it
     bool dfa_gave_up_ = false;
