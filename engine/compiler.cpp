@@ -118,11 +118,17 @@ private:
                 }
                 break;
             case NodeKind::kClass: {
-                CharClass set(node->ranges);
-                if (ignore_case_) set = set.CaseClosed();
-                if (!node->positive) set = set.Negated();
-                program_->classes.push_back(std::move(set));
-                Emit(Opcode::kClass, std::uint32_t(program_->classes.size() - 1));
+                // Copies of a counted repeat share their node's set: building it (the case
+                // closure walks every unit with case partners) once per copy made
+                // `(?:.){1000000}` with IgnoreCase take minutes to compile.
+                const auto [it, added] = class_of_node_.try_emplace(node, std::uint32_t(program_->classes.size()));
+                if (added) {
+                    CharClass set(node->ranges);
+                    if (ignore_case_) set = set.CaseClosed();
+                    if (!node->positive) set = set.Negated();
+                    program_->classes.push_back(std::move(set));
+                }
+                Emit(Opcode::kClass, it->second);
                 break;
             }
             case NodeKind::kBackRef:
@@ -334,6 +340,7 @@ private:
     std::uint32_t region_ = Program::kNone;
     bool ignore_case_ = false;
     bool multiline_ = false;
+    std::unordered_map<const Node*, std::uint32_t> class_of_node_;  // index in program_->classes
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/program.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -174,6 +175,17 @@ TEST(Parser, HugeCountedRepetitionIsOutOfMemoryNotACrash) {
     }
     EXPECT_TRUE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(1000, u'a')));
     EXPECT_FALSE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(999, u'a')));
+}
+
+// Former bug (found by fuzzing): every copy of a counted repetition built its class again, and
+// under IgnoreCase each build closes the set over all units with case partners, so that
+// `(?:[\s\S]){1999990}` took 85 s to compile. The copies now share one set.
+TEST(Parser, CopiesOfACountedRepetitionShareTheirClass) {
+    const Regex re = Regex::Compile(u"(?:.){20000}[^a]", kIgnoreCase);
+    EXPECT_EQ(re.program().classes.size(), 2u);
+    EXPECT_TRUE(re.Test(std::u16string(20000, u'x') + u"b"));
+    EXPECT_FALSE(re.Test(std::u16string(20000, u'x') + u"A"));
+    EXPECT_FALSE(re.Test(std::u16string(19999, u'x') + u"\nbb"));
 }
 
 }  // namespace
