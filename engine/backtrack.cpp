@@ -28,7 +28,9 @@
 // pass, lookahead_table.cpp) instead of running their bodies: a body that succeeds would
 // otherwise be re-explored at every position it is tried from, up to its length each time. Only
 // a positive lookahead with capturing groups still runs its body, where the table says it
-// succeeds, to find its captures; such a body can still cost up to its match length per start.
+// succeeds, to find its captures. Its successful paths leave a summary per memoised state (what
+// the rest of the path writes, see Body in backtrack.h); a later run that enters such a state
+// replays the summary and ends the body there, so each body state runs once in all.
 //
 // With backreferences the captures matter and nothing is memoised; a step budget bounds the work.
 #include "engine/backtrack.h"
@@ -62,8 +64,100 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
         // calloc: large zeroed blocks come straight from fresh pages, no clearing pass.
         visited_.reset(static_cast<std::uint64_t*>(std::calloc(words ? words : 1, sizeof(std::uint64_t))));
         if (!visited_) throw std::bad_alloc();
+        if (lookaheads_) SetUpBodies();
     }
     stack_.reserve(64);
+}
+
+void Backtracker::SetUpBodies() {
+    const std::size_t size = program_.code.size();
+    body_of_.assign(size, Program::kNone);
+    body_at_end_.assign(size, Program::kNone);
+    std::vector<std::uint32_t> open;  // LookStart pcs, outermost first
+    for (std::uint32_t pc = 0; pc < size; ++pc) {
+        const Inst& in = program_.code[pc];
+        if (in.op == Opcode::kLookEnd) {
+            open.pop_back();
+        } else if (!open.empty()) {
+            body_of_[pc] = open.back();  // a LookStart pc for now
+        }
+        if (in.op == Opcode::kLookStart) open.push_back(pc);
+    }
+    std::vector<std::uint32_t> index_of_start(size, Program::kNone);
+    for (std::uint32_t pc = 0; pc < size; ++pc) {
+        const Inst& in = program_.code[pc];
+        if (in.op != Opcode::kLookStart || !lookaheads_->NeedsCaptures(pc)) continue;
+        Body body{in.b - 1, {}, std::vector<std::uint32_t>(program_.ValueCount(), Program::kNone)};
+        auto add = [&](std::uint32_t index) {
+            if (body.position[index] != Program::kNone) return;
+            body.position[index] = std::uint32_t(body.writable.size());
+            body.writable.push_back(index);
+        };
+        for (std::uint32_t q = pc + 1; q < body.end; ++q) {
+            const Inst& inner = program_.code[q];
+            if (inner.op == Opcode::kGroupStart || inner.op == Opcode::kGroupEnd) {
+                add(2 * inner.a);
+                add(2 * inner.a + 1);
+                add(program_.PendingStart(inner.a));
+            } else if (inner.op == Opcode::kSetMark) {
+                add(program_.Register(inner.a));
+            }
+        }
+        index_of_start[pc] = std::uint32_t(bodies_.size());
+        body_at_end_[body.end] = std::uint32_t(bodies_.size());
+        bodies_.push_back(std::move(body));
+    }
+    // Only bodies that run hold executed states; the others are decided by the table.
+    for (std::uint32_t& b : body_of_)
+        if (b != Program::kNone) b = index_of_start[b];
+}
+
+// A body state that an earlier successful run passed through: apply what the rest of that run
+// wrote and go to the body's end. False when no summary is kept for the state.
+bool Backtracker::ApplySummary(std::uint32_t pc, std::int32_t pos) {
+    const std::uint32_t slot = MemoSlot(pc, pos);
+    if (slot == Program::kNone) return false;
+    const auto it = summary_at_.find(std::uint64_t(slot) * (std::uint64_t(length_) + 1) + std::uint64_t(pos));
+    if (it == summary_at_.end()) return false;
+    const Body& body = bodies_[body_of_[pc]];
+    const std::int32_t* summary = summaries_.data() + it->second;
+    // Group starts read the pending starts before any of them is overwritten.
+    scratch_.resize(body.writable.size());
+    for (std::size_t j = 0; j < body.writable.size(); ++j)
+        scratch_[j] = summary[j] == kFromPending ? values_[program_.PendingStart(body.writable[j] / 2)] : summary[j];
+    for (std::size_t j = 0; j < body.writable.size(); ++j)
+        if (summary[j] != kUnwritten) SetValue(body.writable[j], scratch_[j]);
+    return true;
+}
+
+// The body whose barrier is at `barrier` succeeded: every state entered on its path (a visited
+// frame above the barrier) gets the summary of the writes made after it on that path.
+void Backtracker::RecordSummaries(std::size_t barrier, std::uint32_t body_index) {
+    const Body& body = bodies_[body_index];
+    const std::size_t width = body.writable.size();
+    written_.assign(width, 0);
+    for (std::size_t i = stack_.size(); i-- > barrier + 1;) {
+        const Frame f = stack_[i];
+        if (KindOf(f) == kUndo) {
+            const std::uint32_t j = body.position[PayloadOf(f)];
+            if (j != Program::kNone) written_[j] = 1;
+            continue;
+        }
+        if (KindOf(f) != kVisited || summaries_.size() + width > kMaxSummaryValues) continue;
+        const std::uint64_t key = std::uint64_t(PayloadOf(f)) * (std::uint64_t(length_) + 1) + std::uint64_t(f.pos);
+        if (!summary_at_.emplace(key, std::uint32_t(summaries_.size())).second) continue;
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::uint32_t index = body.writable[j];
+            std::int32_t entry = kUnwritten;
+            if (written_[j]) {
+                entry = values_[index];
+                // A group's start copied at its end from a pending start set before this state.
+                const bool group_start = index < program_.SlotCount() && index % 2 == 0;
+                if (group_start && !written_[body.position[program_.PendingStart(index / 2)]]) entry = kFromPending;
+            }
+            summaries_.push_back(entry);
+        }
+    }
 }
 
 Backtracker::~Backtracker() = default;
@@ -73,15 +167,19 @@ void Backtracker::SetValue(std::uint32_t index, std::int32_t value) {
     values_[index] = value;
 }
 
-// Marks the state visited; false when it was already (it is known to fail).
-bool Backtracker::EnterState(std::uint32_t pc, std::int32_t pos) {
-    std::uint32_t slot = program_.memo_base[pc];
+std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
     std::uint32_t k = 0;
     for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone; r = program_.regions[r].parent) {
         if (values_[program_.Register(program_.regions[r].reg)] != pos) break;
-        if (++k > kMaxContextDepth) return true;  // context too deep to key: not memoised
+        if (++k > kMaxContextDepth) return Program::kNone;
     }
-    slot += k;
+    return program_.memo_base[pc] + k;
+}
+
+// Marks the state visited; false when it was already (it is known to fail).
+bool Backtracker::EnterState(std::uint32_t pc, std::int32_t pos) {
+    const std::uint32_t slot = MemoSlot(pc, pos);
+    if (slot == Program::kNone) return true;  // context too deep to key: not memoised
     const std::uint64_t bit = std::uint64_t(slot) * (std::uint64_t(length_) + 1) + std::uint64_t(pos);
     std::uint64_t& word = visited_[bit >> 6];
     const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
@@ -123,6 +221,8 @@ bool Backtracker::LookEnd(std::uint32_t& pc, std::int32_t& pos) {
     }
     const Frame look = stack_[barrier];
     if (KindOf(look) == kLookPositive) {
+        if (!bodies_.empty() && body_at_end_[PayloadOf(look) - 1] != Program::kNone)
+            RecordSummaries(barrier, body_at_end_[PayloadOf(look) - 1]);
         std::size_t out = barrier;
         for (std::size_t i = barrier + 1; i < stack_.size(); ++i) {
             const Frame f = stack_[i];
@@ -187,6 +287,11 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     for (;;) {
         if (++steps_ > step_budget_) throw Error(kErrTooComplex);
         bool ok = true;
+        if (!bodies_.empty() && body_of_[pc] != Program::kNone && program_.memo_base[pc] != Program::kNone &&
+            ApplySummary(pc, pos)) {
+            pc = bodies_[body_of_[pc]].end;
+            continue;
+        }
         if (memoise && program_.memo_base[pc] != Program::kNone) ok = EnterState(pc, pos);
         if (ok) {
             const Inst& in = code[pc];

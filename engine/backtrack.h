@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/program.h"
@@ -54,6 +55,32 @@ private:
     void Unmark(Frame visited);
     bool LookEnd(std::uint32_t& pc, std::int32_t& pos);
     bool BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const;
+    std::uint32_t MemoSlot(std::uint32_t pc, std::int32_t pos) const;  // kNone: context too deep
+    void SetUpBodies();
+    bool ApplySummary(std::uint32_t pc, std::int32_t pos);
+    void RecordSummaries(std::size_t barrier, std::uint32_t body);
+
+    // Positive lookahead bodies with capturing groups (run for their captures). The first
+    // successful path from a body state depends on the state only, so its effect on the values
+    // is kept per state (summary) and replayed when the state is entered again: each body state
+    // runs at most once, which keeps `(?=(a*))` linear. Summary entries, one per `writable`
+    // index: kUnwritten, a value >= 0, or kFromPending (a group's start taken from its pending
+    // start as it was on entering the state).
+    struct Body {
+        std::uint32_t end;                      // its LookEnd
+        std::vector<std::uint32_t> writable;    // value indices the body can set
+        std::vector<std::uint32_t> position;    // per value index: its place in `writable`
+    };
+    static constexpr std::int32_t kUnwritten = -1;
+    static constexpr std::int32_t kFromPending = -2;
+    static constexpr std::size_t kMaxSummaryValues = std::size_t(1) << 22;
+    std::vector<Body> bodies_;
+    std::vector<std::uint32_t> body_of_;  // per pc: index into bodies_ of its innermost body
+    std::vector<std::uint32_t> body_at_end_;  // per LookEnd pc: its index into bodies_ (kNone: none)
+    std::unordered_map<std::uint64_t, std::uint32_t> summary_at_;  // memo bit -> offset in summaries_
+    std::vector<std::int32_t> summaries_;
+    std::vector<std::int32_t> scratch_;
+    std::vector<unsigned char> written_;
 
     const Program& program_;
     std::u16string_view subject_;

@@ -48,6 +48,18 @@ std::vector<LinearCase> Cases() {
     };
 }
 
+// Positive lookaheads with capturing groups run their bodies for the captures; a body state
+// reached again replays what its first successful run wrote instead of running on.
+std::vector<LinearCase> CapturingLookaheadCases() {
+    return {
+        {u"(?=(a*))b", Repeat(u"a", 10000), "none"},
+        {u"(?=(a+))*b", Repeat(u"a", 10000), "none"},
+        {u"(?=(a*)(a?))\\w(?=(a|b)*)x", Repeat(u"a", 10000), "none"},
+        {u"(?=((a)+))+c", Repeat(u"a", 10000), "none"},
+        {u"(?=(a+)+b)|(?=(\\w(a)*))z", Repeat(u"a", 10000), "none"},
+    };
+}
+
 TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
     for (const LinearCase& c : Cases()) {
         const Regex re = Regex::Compile(c.pattern, 0);
@@ -65,6 +77,34 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
                 EXPECT_TRUE(found);
             }
         }
+    }
+}
+
+TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
+    for (const LinearCase& c : CapturingLookaheadCases()) {
+        const Regex re = Regex::Compile(c.pattern, 0);
+        const std::uint64_t bound =
+            kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
+        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kDfa}) {
+            Searcher searcher(re.program(), c.subject, choice);
+            std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
+            searcher.Search(0, slots);
+            EXPECT_LE(searcher.steps(), bound) << Printable(c.pattern);
+            EXPECT_EQ(Describe(re, c.subject, false, choice), c.expected) << Printable(c.pattern);
+        }
+    }
+    // Every match of a global search runs the body from a new start: the captures still come out
+    // right and the work stays linear.
+    const Regex re = Regex::Compile(u"(?=(a*))a", 0);
+    const std::u16string subject = Repeat(u"a", 10000);
+    SearchStats stats;
+    const MatchList all = re.FindAll(subject, true, &stats);
+    ASSERT_EQ(all.size(), subject.size());
+    EXPECT_LE(stats.steps, kStepsPerStateBound * re.program().code.size() * (subject.size() + 1));
+    for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(5000), subject.size() - 1}) {
+        EXPECT_EQ(all.start(i), std::int32_t(i));
+        EXPECT_EQ(all.slots(i)[2], std::int32_t(i));
+        EXPECT_EQ(all.slots(i)[3], std::int32_t(subject.size()));
     }
 }
 

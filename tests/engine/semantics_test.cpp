@@ -138,6 +138,11 @@ const Case kCases[] = {
     {u"a(?!b)", 0, u"abac", false, "@2:a"},
     {u"(?=(a+))a*b\\1", 0, u"baaabac", false, "@3:aba,a"},
     {u"(?=(a+))", 0, u"baaabac", false, "@1:,aaa"},
+    // A capturing body entered again at a state of an earlier successful run replays that run's
+    // writes: groups that took no part keep their values, group starts come from this run.
+    {u"(?=(a*)(b)?)\\w", 0, u"aab", true, "@0:a,aa,b ; @1:a,a,b ; @2:b,,b"},
+    {u"(?:(?=(a+)|(b))\\w)+", 0, u"aab", false, "@0:aab,a,b"},
+    {u"(?=(a*(?=(b*))))a", 0, u"aabb", true, "@0:a,aa,bb ; @1:a,a,bb"},
     {u"(?!(a))\\w", 0, u"ab", false, "@1:b,~"},
     {u"(?=a)*a", 0, u"a", false, "@0:a"},
     {u"(?=a){2}a", 0, u"a", false, "@0:a"},
