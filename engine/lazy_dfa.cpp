@@ -11,8 +11,18 @@
 // position >= the search start where the entry's closure meets that set is the match start: no
 // match starts before the leftmost-first one, and that one ends at the end found.
 //
+// Assertions (\b, \B, Multiline ^ and $), as RE2 and Rust's regex do for \b: a forward state
+// records what the unit before its position is (word, line break or start, other), so ^ is
+// decided in the closure; \b, \B and $ also need the unit after the position, so the closure
+// keeps them as pending threads, decided when the next unit is stepped over (or at the end of
+// the text) before the consuming threads advance. A Match reached that way ended one unit back
+// (kMatchBehind). A reverse state records the unit after its position instead; the closure
+// between a consuming instruction and the set it leads to is taken with both neighbours known,
+// and whether the entry's closure meets a state is decided with the unit before it.
+//
 // Code units are grouped into classes that every instruction treats alike (at most 256), so the
-// transition table has one column per class.
+// transition table has one column per class; with assertions, \w units and line breaks are
+// classes of their own.
 #include "engine/lazy_dfa.h"
 
 #include <algorithm>
@@ -28,6 +38,11 @@ constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::int32_t kGiveUp = -2;
 
 // The first unit of every run of units that some instruction tells apart from its neighbours.
+bool IsAssertion(Opcode op) {
+    return op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary || op == Opcode::kLineStartMulti ||
+           op == Opcode::kLineEndMulti;
+}
+
 std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     std::set<std::uint32_t> b;
     auto range = [&](std::uint32_t lo, std::uint32_t hi) {
@@ -35,6 +50,14 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
         b.insert(hi + 1);
     };
     for (const Inst& in : p.code) {
+        if (IsAssertion(in.op)) {
+            range('0', '9');
+            range('A', 'Z');
+            range('_', '_');
+            range('a', 'z');
+            range('\n', '\n');
+            range('\r', '\r');
+        }
         if (in.op == Opcode::kChar) range(in.a, in.a);
         if (in.op == Opcode::kCharFold) {
             range(in.a, in.a);
@@ -61,6 +84,10 @@ bool LazyDfa::Supports(const Program& p) {
             case Opcode::kJump:
             case Opcode::kGroupStart:
             case Opcode::kGroupEnd:
+            case Opcode::kWordBoundary:
+            case Opcode::kNotWordBoundary:
+            case Opcode::kLineStartMulti:
+            case Opcode::kLineEndMulti:
             case Opcode::kMatch: break;
             default: return false;
         }
@@ -84,23 +111,29 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
     }
     class_count_ = std::uint32_t(representative_.size());
     seen_.assign(program.code.size(), 0);
+    mark_.assign(program.code.size(), 0);
+    for (const Inst& in : program.code) has_assertions_ = has_assertions_ || IsAssertion(in.op);
+    context_of_class_.assign(class_count_, kOther);
+    if (has_assertions_)
+        for (std::uint32_t c = 0; c < class_count_; ++c) {
+            const char16_t u = representative_[c];
+            context_of_class_[c] = IsWordUnit(u) ? kWord : (u == '\n' || u == '\r') ? kLine : kOther;
+        }
 
-    // Predecessors for the reverse pass and the entry's closure.
-    predecessors_.resize(program.code.size());
-    first_.assign(program.code.size(), false);
+    // Predecessors for the reverse pass, per context of the position after the consuming pc.
+    predecessors_.resize(has_assertions_ ? kContexts * kContexts : 1);
     std::vector<std::uint32_t> closure;
-    for (std::uint32_t pc = 0; pc < program.code.size(); ++pc) {
-        const Opcode op = program.code[pc].op;
-        if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
-        closure.clear();
-        NextGeneration();
-        Closure(pc + 1, closure);
-        for (std::uint32_t t : closure) predecessors_[t].push_back(pc);
+    for (std::size_t ctx = 0; ctx < predecessors_.size(); ++ctx) {
+        predecessors_[ctx].resize(program.code.size());
+        for (std::uint32_t pc = 0; pc < program.code.size(); ++pc) {
+            const Opcode op = program.code[pc].op;
+            if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
+            closure.clear();
+            NextGeneration();
+            Closure(pc + 1, closure, std::uint8_t(ctx / kContexts), std::uint8_t(ctx % kContexts));
+            for (std::uint32_t t : closure) predecessors_[ctx][t].push_back(pc);
+        }
     }
-    closure.clear();
-    NextGeneration();
-    Closure(0, closure);
-    for (std::uint32_t t : closure) first_[t] = true;
 }
 
 // Starts a new set of closure stamps; on wrap-around the old stamps are cleared.
@@ -122,8 +155,10 @@ bool LazyDfa::Accepts(std::uint32_t pc, char16_t unit) const {
 }
 
 // Appends the threads reached from `pc` without consuming, in priority order, skipping those
-// already stamped with the current generation.
-void LazyDfa::Closure(std::uint32_t start, std::vector<std::uint32_t>& out) {
+// already stamped with the current generation. `before`/`after`: the units around the position
+// (after == kPending: not known yet; \b, \B and $ are then appended as pending threads).
+void LazyDfa::Closure(std::uint32_t start, std::vector<std::uint32_t>& out, std::uint8_t before,
+                      std::uint8_t after) {
     stack_.clear();
     stack_.push_back(start);
     while (!stack_.empty()) {
@@ -140,14 +175,34 @@ void LazyDfa::Closure(std::uint32_t start, std::vector<std::uint32_t>& out) {
             case Opcode::kJump: stack_.push_back(in.a); break;
             case Opcode::kGroupStart:
             case Opcode::kGroupEnd: stack_.push_back(pc + 1); break;
+            case Opcode::kLineStartMulti:
+                if (before == kLine) stack_.push_back(pc + 1);
+                break;
+            case Opcode::kLineEndMulti:
+                if (after == kPending) {
+                    out.push_back(pc);
+                } else if (after == kLine) {
+                    stack_.push_back(pc + 1);
+                }
+                break;
+            case Opcode::kWordBoundary:
+            case Opcode::kNotWordBoundary:
+                if (after == kPending) {
+                    out.push_back(pc);
+                } else if (((before == kWord) != (after == kWord)) == (in.op == Opcode::kWordBoundary)) {
+                    stack_.push_back(pc + 1);
+                }
+                break;
             default: out.push_back(pc); break;  // consuming or Match
         }
     }
 }
 
-std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags) {
+std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags,
+                             std::uint8_t context) {
     std::string key(reinterpret_cast<const char*>(pcs.data()), pcs.size() * sizeof(std::uint32_t));
     key.push_back(char(flags));
+    key.push_back(char(context));
     const auto it = cache.index.find(key);
     if (it != cache.index.end()) return it->second;
     cache.memory += key.size() * 2 + class_count_ * sizeof(std::int32_t) + 64;
@@ -155,48 +210,99 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
     const std::int32_t id = std::int32_t(cache.states.size());
     cache.states.push_back(std::move(pcs));
     cache.flags.push_back(flags);
+    cache.context.push_back(context);
+    cache.quiet.push_back(flags == 0);
+    cache.resolved.resize(cache.resolved.size() + kContexts, 0);
     cache.next.resize(cache.next.size() + class_count_, kUnknown);
     cache.index.emplace(std::move(key), id);
     return id;
+}
+
+// The state's threads with its pending assertions decided by the unit after its position.
+void LazyDfa::Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out) {
+    NextGeneration();
+    const std::uint8_t before = forward_.context[std::size_t(state)];
+    for (std::uint32_t pc : forward_.states[std::size_t(state)]) Closure(pc, out, before, after);
+}
+
+// Whether a pending assertion of the state leads to a Match at the end of the text.
+bool LazyDfa::MatchesAtEnd(std::int32_t state) {
+    std::uint8_t& known = forward_.resolved[std::size_t(state) * kContexts];
+    if (known == 0) {
+        std::vector<std::uint32_t> resolved;
+        Resolve(state, kLine, resolved);
+        known = 1;
+        for (std::uint32_t pc : resolved)
+            if (program_.code[pc].op == Opcode::kMatch) known = 2;
+    }
+    return known == 2;
 }
 
 std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     ++steps_;
     const char16_t unit = representative_[cls];
     const std::uint8_t flags = forward_.flags[std::size_t(state)];
+    const std::uint8_t context = context_of_class_[cls];
+    std::vector<std::uint32_t> threads;
+    if (has_assertions_) {
+        Resolve(state, context, threads);
+    } else {
+        threads = forward_.states[std::size_t(state)];
+    }
     std::vector<std::uint32_t> out;
     NextGeneration();
-    for (std::uint32_t pc : forward_.states[std::size_t(state)]) {
-        if (program_.code[pc].op == Opcode::kMatch) break;
-        if (Accepts(pc, unit)) Closure(pc + 1, out);
+    bool matched_here = false;
+    for (std::uint32_t pc : threads) {
+        if (program_.code[pc].op == Opcode::kMatch) {
+            matched_here = true;
+            break;
+        }
+        if (Accepts(pc, unit)) Closure(pc + 1, out, context, kPending);
     }
-    const bool matched = (flags & (kMatchedBefore | kHasMatch)) != 0;
-    if (!matched) Closure(0, out);
+    const bool matched = (flags & (kMatchedBefore | kHasMatch)) != 0 || matched_here;
+    if (!matched) Closure(0, out, context, kPending);
     std::uint8_t next_flags = matched ? kMatchedBefore : 0;
+    if (matched_here && has_assertions_) next_flags |= kMatchBehind;
     for (std::size_t i = 0; i < out.size(); ++i)
         if (program_.code[out[i]].op == Opcode::kMatch) next_flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
-    const std::int32_t next = Intern(forward_, std::move(out), next_flags);
+    const std::int32_t next = Intern(forward_, std::move(out), next_flags, context);
     if (next != kGiveUp) forward_.next[std::size_t(state) * class_count_ + cls] = next;
     return next;
+}
+
+// Whether the entry's closure, taken where the unit before is `before`, meets the state.
+bool LazyDfa::AcceptsAt(std::int32_t state, std::uint8_t before) {
+    std::uint8_t& known = reverse_.resolved[std::size_t(state) * kContexts + before];
+    if (known == 0) {
+        std::vector<std::uint32_t> entry;
+        NextGeneration();
+        Closure(0, entry, before, reverse_.context[std::size_t(state)]);
+        for (std::uint32_t pc : reverse_.states[std::size_t(state)]) mark_[pc] = 1;
+        known = 1;
+        for (std::uint32_t pc : entry)
+            if (mark_[pc]) known = 2;
+        for (std::uint32_t pc : reverse_.states[std::size_t(state)]) mark_[pc] = 0;
+    }
+    return known == 2;
 }
 
 std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
     ++steps_;
     const char16_t unit = representative_[cls];
+    const std::uint8_t context = context_of_class_[cls];
+    const auto& predecessors =
+        predecessors_[has_assertions_ ? context * kContexts + reverse_.context[std::size_t(state)] : 0];
     std::vector<std::uint32_t> out;
     NextGeneration();
     for (std::uint32_t t : reverse_.states[std::size_t(state)]) {
-        for (std::uint32_t pc : predecessors_[t]) {
+        for (std::uint32_t pc : predecessors[t]) {
             if (seen_[pc] == generation_) continue;
             seen_[pc] = generation_;
             if (Accepts(pc, unit)) out.push_back(pc);
         }
     }
     std::sort(out.begin(), out.end());
-    std::uint8_t flags = 0;
-    for (std::uint32_t pc : out)
-        if (first_[pc]) flags = kAccept;
-    const std::int32_t next = Intern(reverse_, std::move(out), flags);
+    const std::int32_t next = Intern(reverse_, std::move(out), 0, context);
     if (next != kGiveUp) reverse_.next[std::size_t(state) * class_count_ + cls] = next;
     return next;
 }
@@ -204,43 +310,63 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
 LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bounds& bounds,
                                const std::function<std::size_t(std::size_t)>& next_candidate) {
     constexpr std::size_t npos = std::u16string_view::npos;
-    if (forward_start_ == kUnknown) {
-        std::vector<std::uint32_t> start;
-        NextGeneration();
-        Closure(0, start);
-        std::uint8_t flags = 0;
-        for (std::size_t i = 0; i < start.size(); ++i)
-            if (program_.code[start[i]].op == Opcode::kMatch) flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
-        forward_start_ = Intern(forward_, std::move(start), flags);
-        const std::uint32_t match_pc = std::uint32_t(program_.code.size() - 1);
-        reverse_start_ = Intern(reverse_, {match_pc}, first_[match_pc] ? kAccept : 0);
-        if (forward_start_ == kGiveUp || reverse_start_ == kGiveUp) return Outcome::kGaveUp;
+    if (forward_start_[kOther] == kUnknown) {
+        // One start state per unit before the position (all the same without assertions).
+        for (std::uint8_t ctx = 0; ctx < kContexts; ++ctx) {
+            std::vector<std::uint32_t> start;
+            NextGeneration();
+            Closure(0, start, has_assertions_ ? ctx : kOther, kPending);
+            std::uint8_t flags = 0;
+            for (std::size_t i = 0; i < start.size(); ++i)
+                if (program_.code[start[i]].op == Opcode::kMatch) flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
+            forward_start_[ctx] = Intern(forward_, std::move(start), flags, has_assertions_ ? ctx : kOther);
+            if (forward_start_[ctx] == kGiveUp) {
+                forward_start_[kOther] = kUnknown;
+                return Outcome::kGaveUp;
+            }
+        }
+        for (std::int32_t id : forward_start_) forward_.quiet[std::size_t(id)] = 0;
     }
+    auto is_start = [this](std::int32_t id) {
+        return id == forward_start_[0] || id == forward_start_[1] || id == forward_start_[2];
+    };
 
     // Forward: the end of the leftmost-first match.
     const char16_t* const units = text.data();
     const std::size_t n = text.size();
     const std::uint8_t* const class_of = class_of_.data();
     const std::uint32_t classes = class_count_;
-    std::int32_t s = forward_start_;
+    std::int32_t s = forward_start_[ContextBefore(text, from)];
     std::size_t last_end = npos;
     std::size_t p = from;
     for (;;) {
         const std::uint8_t f = forward_.flags[std::size_t(s)];
+        if (f & kMatchBehind) last_end = p - 1;
         if (f & kHasMatch) {
             last_end = p;
             if (f & kMatchFirst) break;
-        } else if (forward_.states[std::size_t(s)].empty()) {
-            break;
-        } else if (s == forward_start_ && p < n) {
-            p = next_candidate(p);
-            if (p == npos) break;
+        } else if (!is_start(s)) {
+            // A start state may be empty (^ after a unit that is no line break): the next
+            // position starts afresh.
+            if (forward_.states[std::size_t(s)].empty()) break;
+        } else if (p < n) {
+            const std::size_t next = next_candidate(p);
+            if (next == npos) break;
+            if (next != p) {
+                p = next;
+                s = forward_start_[ContextBefore(text, p)];
+                if (forward_.flags[std::size_t(s)] & kHasMatch) continue;
+            }
         }
-        if (p >= n) break;
+        if (p >= n) {
+            if (has_assertions_ && MatchesAtEnd(s)) last_end = n;
+            break;
+        }
         // Hot loop: follow cached transitions while the state has nothing to report.
         const std::int32_t* const table = forward_.next.data();
+        const std::uint8_t* const quiet = forward_.quiet.data();
         std::int32_t t = table[std::size_t(s) * classes + class_of[units[p]]];
-        while (t >= 0 && forward_.flags[std::size_t(t)] == 0 && t != forward_start_ && p + 1 < n) {
+        while (t >= 0 && quiet[t] && p + 1 < n) {
             s = t;
             ++p;
             t = table[std::size_t(s) * classes + class_of[units[p]]];
@@ -256,8 +382,18 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     bounds.stop = std::min(p + 1, n);
 
     // Reverse: the smallest start >= from of a match ending there.
-    std::int32_t r = reverse_start_;
-    std::size_t start = (reverse_.flags[std::size_t(r)] & kAccept) ? last_end : npos;
+    const std::uint8_t after_end =
+        !has_assertions_ ? kOther : last_end == n ? kLine : context_of_class_[class_of[units[last_end]]];
+    if (reverse_start_[after_end] == kUnknown) {
+        const std::uint32_t match_pc = std::uint32_t(program_.code.size() - 1);
+        reverse_start_[after_end] = Intern(reverse_, {match_pc}, 0, after_end);
+        if (reverse_start_[after_end] == kGiveUp) {
+            reverse_start_[after_end] = kUnknown;
+            return Outcome::kGaveUp;
+        }
+    }
+    std::int32_t r = reverse_start_[after_end];
+    std::size_t start = AcceptsAt(r, ContextBefore(text, last_end)) ? last_end : npos;
     for (std::size_t q = last_end; q > from;) {
         --q;
         const std::uint32_t cls = class_of[units[q]];
@@ -267,7 +403,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         r = t;
         ++steps_;
         if (reverse_.states[std::size_t(r)].empty()) break;
-        if (reverse_.flags[std::size_t(r)] & kAccept) start = q;
+        if (AcceptsAt(r, ContextBefore(text, q))) start = q;
     }
     if (start == npos) return Outcome::kGaveUp;  // cannot happen: the forward pass saw a match
     bounds.start = start;

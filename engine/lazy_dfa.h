@@ -1,9 +1,9 @@
 // A lazy DFA over UTF-16 code units that finds the bounds of the leftmost-first match: a forward
 // pass finds where the match ends, a reverse pass from that end finds where it starts. States are
-// built on demand and cached per search session, up to a memory cap. Only programs made of
-// consuming instructions, Split, Jump and group marks are accepted (no assertions, lookaheads,
-// backreferences or empty-iteration checks): see Supports(). Captures are filled afterwards by
-// another matcher on the found span (search.cpp).
+// built on demand and cached per search session, up to a memory cap. Programs made of consuming
+// instructions, Split, Jump, group marks, \b, \B and Multiline ^ and $ are accepted (no
+// lookaheads, backreferences, empty-iteration checks or ^ and $ without Multiline): see
+// Supports(). Captures are filled afterwards by another matcher on the found span (search.cpp).
 // Tested by tests/engine/semantics_test.cpp (forced on) and linearity_test.cpp.
 #pragma once
 
@@ -43,34 +43,54 @@ public:
 
 private:
     static constexpr std::int32_t kUnknown = -1;
+    // What the assertions need to know about a unit next to a position: kOther, kWord (\w), or
+    // kLine (\n, \r; also the text's start or end).
+    static constexpr std::uint8_t kOther = 0, kWord = 1, kLine = 2;
+    static constexpr std::uint8_t kContexts = 3;
+    static constexpr std::uint8_t kPending = 3;  // the unit after is not known yet
     struct Cache {
         std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
         std::vector<std::uint8_t> flags;                 // per state, see kHasMatch...
+        // Per state: forward, the unit before its position; reverse, the unit after it.
+        std::vector<std::uint8_t> context;
+        std::vector<std::uint8_t> quiet;     // forward: no flags and not a start state
+        std::vector<std::uint8_t> resolved;  // per state x context: 0 unknown, 1 no, 2 yes
         std::vector<std::int32_t> next;                  // states x classes
         std::unordered_map<std::string, std::int32_t> index;
         std::size_t memory = 0;
     };
-    enum : std::uint8_t { kHasMatch = 1, kMatchFirst = 2, kMatchedBefore = 4, kAccept = 8 };
+    // kMatchBehind: a match ended one unit back (found once an assertion saw the next unit).
+    enum : std::uint8_t { kHasMatch = 1, kMatchFirst = 2, kMatchedBefore = 4, kMatchBehind = 8 };
 
-    std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags);
+    std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags, std::uint8_t context);
     std::int32_t ForwardStep(std::int32_t state, std::uint32_t cls);
     std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
-    void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out);
+    void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before, std::uint8_t after);
+    void Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out);
+    bool MatchesAtEnd(std::int32_t state);
+    bool AcceptsAt(std::int32_t state, std::uint8_t before);
     bool Accepts(std::uint32_t pc, char16_t unit) const;
     void NextGeneration();
+    std::uint8_t ContextBefore(std::u16string_view text, std::size_t pos) const {
+        return !has_assertions_ ? kOther : pos == 0 ? kLine : context_of_class_[class_of_[text[pos - 1]]];
+    }
 
     const Program& program_;
     std::vector<std::uint8_t> class_of_;  // per code unit
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
+    bool has_assertions_ = false;
+    std::vector<std::uint8_t> context_of_class_;  // kOther, kWord or kLine (always kOther without assertions)
     std::vector<std::uint32_t> seen_;  // generation stamps per pc
     std::uint32_t generation_ = 0;
     std::vector<std::uint32_t> stack_;
-    std::vector<std::vector<std::uint32_t>> predecessors_;  // per pc: consuming pcs leading to it
-    std::vector<bool> first_;  // per pc: in the closure of the entry
+    // Per context (unit before x 3 + unit after the position reached), per pc: the consuming pcs
+    // leading to it (one context only without assertions).
+    std::vector<std::vector<std::vector<std::uint32_t>>> predecessors_;
+    std::vector<std::uint8_t> mark_;  // scratch, per pc
     Cache forward_, reverse_;
-    std::int32_t forward_start_ = kUnknown;
-    std::int32_t reverse_start_ = kUnknown;
+    std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};
+    std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};
     std::uint64_t steps_ = 0;
 };
 

@@ -9,11 +9,13 @@
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the substring search
 //        alone gives the match, no matcher runs;
-//      - programs the lazy DFA accepts (no assertions, lookaheads, backreferences or empty-
-//        iteration checks, lazy_dfa.h): the DFA finds the match bounds (forward pass for the
-//        end, reverse pass for the start); with capturing groups the memoised backtracker then
-//        runs on that span only (or the Pike VM when even the span is too long for its visited
-//        set). When the DFA's state cache passes its cap, the search falls through to:
+//      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
+//        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
+//        finds the match bounds (forward pass for the end, reverse pass for the start); with
+//        capturing groups the memoised backtracker then runs on that span only, with one unit
+//        of context on each side for the assertions (or the Pike VM when even the span is too
+//        long for its visited set). When the DFA's state cache passes its cap, the search falls
+//        through to:
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
@@ -118,24 +120,27 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
     return std::u16string_view::npos;
 }
 
-// Captures of the match that the DFA found at [start, end): the program has no assertions, so
-// it can run on the span alone, shifted to offset 0; no path tried before the winning one reads
-// past `stop` (lazy_dfa.cpp).
+// Captures of the match that the DFA found at [start, end): no path tried before the winning
+// one reads past `stop` (lazy_dfa.cpp), so the matcher runs on the span alone, shifted, plus
+// the unit before it and the unit after it, which the assertions (\b, \B, ^, $) look at.
 bool Searcher::CapturesOnSpan(std::size_t start, std::size_t stop, std::span<std::int32_t> slots) {
-    const std::u16string_view span = subject_.substr(start, stop - start);
+    const std::size_t lo = start > 0 ? start - 1 : 0;
+    const std::size_t hi = std::min(stop + 1, subject_.size());
+    const std::u16string_view span = subject_.substr(lo, hi - lo);
+    const std::size_t at = start - lo;
     bool found;
     if (Backtracker::MemoBits(program_, span.size()) <= kMaxMemoBits ||
         program_.max_region_depth > kMaxContextDepth) {
         Backtracker backtracker(program_, span, true, ~std::uint64_t(0));
-        found = backtracker.MatchAt(0, slots);
+        found = backtracker.MatchAt(std::uint32_t(at), slots);
         capture_steps_ += backtracker.steps();
     } else {
         PikeVm vm(program_, span);
-        found = vm.Search(0, slots, [](std::size_t at) { return at == 0 ? 0 : std::u16string_view::npos; });
+        found = vm.Search(at, slots, [at](std::size_t pos) { return pos == at ? at : std::u16string_view::npos; });
         capture_steps_ += vm.steps();
     }
     for (std::int32_t& v : slots)
-        if (v >= 0) v += std::int32_t(start);
+        if (v >= 0) v += std::int32_t(lo);
     return found;
 }
 

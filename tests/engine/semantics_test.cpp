@@ -133,6 +133,17 @@ const Case kCases[] = {
     {u"\\b", 0, u"ab", true, "@0: ; @2:"},
     {u"\\b\u00E9", 0, u"a\u00E9", false, "@1:\\u00E9"},
     {u"\\B\u00E9", 0, u"a\u00E9\u00E9", false, "@2:\\u00E9"},
+    // Assertions the lazy DFA decides when it sees the next unit (or the end), with captures
+    // filled on the span plus one unit of context on each side.
+    {u"\\b\\w+n\\b", 0, u"an ann, nan.n", true, "@0:an ; @3:ann ; @8:nan"},
+    {u"(\\w+)\\b(\\W*)", 0, u"ab, cd", true, "@0:ab, ,ab,,  ; @4:cd,cd,"},
+    {u"a\\b|ab", 0, u"ab a", true, "@0:ab ; @3:a"},
+    {u"\\Ba+\\B", 0, u"baaab aa", true, "@1:aaa"},
+    {u"(?:\\b\\w)+", 0, u"a bc", true, "@0:a ; @2:b"},
+    {u"^(\\w*)$", M, u"ab\r\n\ncd\n", true, "@0:ab,ab ; @3:, ; @4:, ; @5:cd,cd ; @8:,"},
+    {u"^$", M, u"a\r\n\r\nb", true, "@2: ; @3: ; @4:"},
+    {u"^\\w+:(\\d+)$", M, u"x:1\ny:22z\nzz:3", true, "@0:x:1,1 ; @10:zz:3,3"},
+    {u"\\d+$|\\w", M, u"a1\n22", true, "@0:a ; @1:1 ; @3:22"},
     // Lookahead.
     {u"a(?=b)", 0, u"acab", false, "@2:a"},
     {u"a(?!b)", 0, u"abac", false, "@2:a"},
