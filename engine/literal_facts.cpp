@@ -3,6 +3,7 @@
 // first-unit fact unknown because what they consume depends on the captures.
 #include "engine/literal_facts.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "engine/canonicalize.h"
@@ -58,10 +59,10 @@ std::uint32_t MinLength(const Program& p) {
 // Walks every path from the entry up to its first consuming instruction; `stop` decides per
 // instruction whether the path ends there (true) and may veto the fact.
 template <typename Stop>
-void WalkEntryClosure(const Program& p, Stop stop) {
+void WalkEntryClosure(const Program& p, Stop stop, std::uint32_t entry = 0) {
     std::vector<bool> seen(p.code.size(), false);
-    std::vector<std::uint32_t> work{0};
-    seen[0] = true;
+    std::vector<std::uint32_t> work{entry};
+    seen[entry] = true;
     while (!work.empty()) {
         const std::uint32_t pc = work.back();
         work.pop_back();
@@ -73,6 +74,78 @@ void WalkEntryClosure(const Program& p, Stop stop) {
             }
         });
     }
+}
+
+// The units a consuming instruction accepts, or false when there are more than `limit`.
+bool UnitsOf(const Program& p, const Inst& inst, std::size_t limit, std::vector<char16_t>& out) {
+    out.clear();
+    if (inst.op == Opcode::kChar) {
+        out.push_back(char16_t(inst.a));
+    } else if (inst.op == Opcode::kCharFold) {
+        out.push_back(char16_t(inst.a));
+        for (char16_t e : CaseEquivalents(char16_t(inst.a))) out.push_back(e);
+    } else {
+        for (const UnitRange& r : p.classes[inst.a].ranges()) {
+            if (r.second - r.first + 1 + out.size() > limit) return false;
+            for (std::uint32_t u = r.first; u <= r.second; ++u) out.push_back(char16_t(u));
+        }
+    }
+    return out.size() <= limit;
+}
+
+// The first consuming instructions reached from `entry`; false when Match or a backreference
+// is reached first (a match could end or be unknown there).
+bool FirstConsuming(const Program& p, std::uint32_t entry, std::vector<std::uint32_t>& out) {
+    bool known = true;
+    WalkEntryClosure(
+        p,
+        [&](std::uint32_t pc) {
+            const Opcode op = p.code[pc].op;
+            if (Consumes(op)) {
+                out.push_back(pc);
+                return true;
+            }
+            if (op == Opcode::kMatch || op == Opcode::kBackRef || op == Opcode::kBackRefFold) known = false;
+            return !known || op == Opcode::kMatch;
+        },
+        entry);
+    return known;
+}
+
+// Pairs of units at offsets `depth` and `depth` + 1 of every match, as a superset (assertions
+// and lookaheads are stepped over); empty when unknown or too many.
+std::vector<std::uint64_t> UnitPairs(const Program& p, int depth) {
+    constexpr std::size_t kMaxUnits = 64, kMaxPairs = 4096;
+    std::vector<std::uint32_t> firsts, seconds;
+    if (!FirstConsuming(p, 0, firsts) || firsts.size() > 256) return {};
+    for (int d = 0; d < depth; ++d) {
+        std::vector<std::uint32_t> next;
+        for (std::uint32_t f : firsts)
+            if (!FirstConsuming(p, f + 1, next)) return {};
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        if (next.size() > 256) return {};
+        firsts = std::move(next);
+    }
+    std::vector<std::uint64_t> bits(65536 / 64, 0);
+    std::vector<char16_t> a, b;
+    std::size_t pairs = 0;
+    for (std::uint32_t f : firsts) {
+        if (!UnitsOf(p, p.code[f], kMaxUnits, a)) return {};
+        seconds.clear();
+        if (!FirstConsuming(p, f + 1, seconds)) return {};
+        for (std::uint32_t s : seconds) {
+            if (!UnitsOf(p, p.code[s], kMaxUnits, b)) return {};
+            pairs += a.size() * b.size();
+            if (pairs > kMaxPairs) return {};
+            for (char16_t x : a)
+                for (char16_t y : b) {
+                    const std::uint32_t h = PairHash(x, y);
+                    bits[h >> 6] |= std::uint64_t(1) << (h & 63);
+                }
+        }
+    }
+    return bits;
 }
 
 }  // namespace
@@ -132,6 +205,9 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
             facts.first_units = std::move(set);
         }
     }
+
+    if (facts.has_first_units) facts.pairs = UnitPairs(p, 0);
+    if (!facts.pairs.empty()) facts.next_pairs = UnitPairs(p, 1);
 
     // Prefix: the straight run of exact units from the entry.
     for (std::uint32_t pc = 0; pc < p.code.size(); ++pc) {

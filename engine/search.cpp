@@ -4,7 +4,8 @@
 //   2. Skip ahead to candidate starts (unit_scan.cpp, vectorised): a required literal prefix is
 //      found with a substring search; a pattern that starts with ^ (with Multiline) only at 0
 //      and after \n or \r; up to four possible first units with a multi-unit scan; a larger
-//      first-unit set with a table test per unit. No false negatives: every match starts at a
+//      first-unit set with a test of the first two units against the pairs every match can
+//      start with (alternations of words), or else a table test per unit. No false negatives: every match starts at a
 //      candidate.
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the substring search
@@ -31,6 +32,7 @@
 
 #include "engine/backtrack.h"
 #include "engine/lazy_dfa.h"
+#include "engine/literal_facts.h"
 #include "engine/lookahead_table.h"
 #include "engine/pike_vm.h"
 #include "engine/unit_scan.h"
@@ -76,7 +78,9 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     } else if (facts.has_first_units) {
         std::size_t count = 0;
         for (const UnitRange& r : facts.first_units.ranges()) count += std::size_t(r.second - r.first) + 1;
-        if (count <= 4) {
+        if (count > 4 && !facts.pairs.empty()) {
+            skip_ = Skip::kPairs;
+        } else if (count <= 4) {
             for (const UnitRange& r : facts.first_units.ranges())
                 for (std::uint32_t u = r.first; u <= r.second; ++u) skip_units_[skip_unit_count_++] = char16_t(u);
             skip_ = Skip::kUnits;
@@ -112,6 +116,21 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
             static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};
             const std::size_t at = FindAnyUnit(subject_, from - 1, kLineBreaks);
             return at == kNotFound ? kNotFound : at + 1;
+        }
+        case Skip::kPairs: {
+            const std::uint64_t* const bits = facts.pairs.data();
+            const std::uint64_t* const next_bits = facts.next_pairs.empty() ? nullptr : facts.next_pairs.data();
+            const char16_t* const text = subject_.data();
+            const std::size_t n = subject_.size();
+            for (std::size_t i = from; i + 1 < n; ++i) {
+                const std::uint32_t h = PairHash(text[i], text[i + 1]);
+                if (!((bits[h >> 6] >> (h & 63)) & 1)) continue;
+                if (!next_bits) return i;
+                if (i + 2 >= n) break;  // every match has a third unit
+                const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
+                if ((next_bits[g >> 6] >> (g & 63)) & 1) return i;
+            }
+            return std::u16string_view::npos;
         }
         case Skip::kTable: break;
     }

@@ -53,7 +53,7 @@ private:
     std::uint64_t dfa_steps_before_ = 0;  // a pooled DFA's counter when this search took it
     bool dfa_gave_up_ = false;
     // Skip-ahead chosen once per subject from the literal facts.
-    enum class Skip { kNone, kPrefix, kUnits, kTable, kLineStarts };
+    enum class Skip { kNone, kPrefix, kUnits, kPairs, kTable, kLineStarts };
     Skip skip_ = Skip::kNone;
     char16_t skip_units_[4] = {};
     std::size_t skip_unit_count_ = 0;

@@ -197,6 +197,11 @@ const Case kCases[] = {
     {u"(?:ab|a)(?:c|bcd)", 0, u"abcd abc", true, "@0:abc ; @5:abc"},
     {u"\u0442+", I, u"\u0422\u0442x\u0442", true, "@0:\\u0422\\u0442 ; @3:\\u0442"},
     {u"Holmes|Watson", 0, u"Mr Watson, Holmes and Watso", true, "@3:Watson ; @11:Holmes"},
+    // More than four first units: candidates come from the first two (and three) units.
+    {u"cat|dog|eel|fox|gnu", 0, u"a cat, dogfox gn gnu", true, "@2:cat ; @7:dog ; @10:fox ; @17:gnu"},
+    {u"cat|dog|eel|fox|gnu", I, u"CAT dOg gN", true, "@0:CAT ; @4:dOg"},
+    {u"ab|cd|ef|gh|ij", 0, u"xabxxij", true, "@1:ab ; @5:ij"},
+    {u"(?:a|b|c|d|e)\\B(?:x|yz)", 0, u"a x ayz ex", true, "@4:ayz ; @8:ex"},
     {u".*.*=.*", 0, u"ab=c\nd=e=f", true, "@0:ab=c ; @5:d=e=f"},
     // Surrogates are two units.
     {u"\\uD83D.", 0, u"\U0001F600", false, "@0:\\uD83D\\uDE00"},
@@ -219,6 +224,25 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+// Which patterns get the first-pairs skip: each match at least two units (three for the second
+// table), few enough pairs.
+TEST(LiteralFacts, PairsOfFirstUnits) {
+    struct Row {
+        const char16_t* pattern;
+        bool pairs;
+        bool next_pairs;
+    };
+    for (const Row& r : std::vector<Row>{{u"cat|dog|eel|fox|gnu", true, true},
+                                         {u"ab|cd|ef|gh|ij", true, false},
+                                         {u"ab|c|de|fg|hi", false, false},
+                                         {u"[^a]bc", false, false},
+                                         {u"(?:a|b|c|d|e)\\B(?:x|yz)", true, false}}) {
+        const Regex re = Regex::Compile(r.pattern, 0);
+        EXPECT_EQ(!re.program().facts.pairs.empty(), r.pairs) << Printable(r.pattern);
+        EXPECT_EQ(!re.program().facts.next_pairs.empty(), r.next_pairs) << Printable(r.pattern);
+    }
+}
 
 TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
     const Regex re = Regex::Compile(u"(a)|b", 0);
