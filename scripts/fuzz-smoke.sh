@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # A short fuzzing run for CI: builds the libFuzzer targets (tests/fuzz/) with clang under
-# ASan/UBSan in build-fuzz/ and runs each for FUZZ_SECONDS (default 20) from the committed seed
-# corpus. Exits non-zero when the build fails or a target finds a crash, a leak, a timeout or a
-# wrong result; the crashing input is left in build-fuzz/artifacts/.
-# Usage: scripts/fuzz-smoke.sh        (FUZZ_SECONDS=N to change the time per target)
+# ASan/UBSan in build-fuzz/ and runs each from the committed seed corpus for a fixed number of
+# inputs with a fixed seed, so that a run is reproducible: what passes here passes on any
+# machine (FUZZ_SECONDS, default 60, only caps the time per target on a slow one).
+# Exits non-zero when the build fails or a target finds a crash, a leak, a timeout or a wrong
+# result; the crashing input is left in build-fuzz/artifacts/.
+# Usage: scripts/fuzz-smoke.sh   (FUZZ_RUNS=N inputs per target, FUZZ_SEED=N to explore others)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${FUZZ_SECONDS:-20}"
+seconds="${FUZZ_SECONDS:-60}"
+runs="${FUZZ_RUNS:-12000}"
+seed="${FUZZ_SEED:-1}"
 build=build-fuzz
 targets=(parse match replace)
 
@@ -24,8 +28,8 @@ status=0
 for t in "${targets[@]}"; do
   # A scratch corpus per run: the committed seeds are only read.
   work="$(mktemp -d)"
-  echo "fuzz-smoke: fuzz_$t for ${seconds}s"
-  if ! "$build/tests/fuzz/fuzz_$t" -dict=tests/fuzz/regex.dict -max_total_time="$seconds" \
+  echo "fuzz-smoke: fuzz_$t, $runs inputs from seed $seed (at most ${seconds}s)"
+  if ! "$build/tests/fuzz/fuzz_$t" -dict=tests/fuzz/regex.dict -max_total_time="$seconds" -runs="$runs" -seed="$seed" \
       -timeout=20 -rss_limit_mb=2048 -max_len=400 -print_final_stats=1 \
       -artifact_prefix="$build/artifacts/$t-" "$work" "tests/fuzz/corpus/$t" >"$build/smoke-$t.log" 2>&1; then
     echo "fuzz-smoke: fuzz_$t FAILED; the end of its log:" >&2
