@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts the window. With no display (a headless machine) it starts a virtual X server
-# and a small window manager so that the window can be used through a VNC-less screenshot
-# or a remote X connection; on a desktop it just runs the program.
+# Starts the window. On a desktop it just runs the program; with no display (a headless
+# machine) it runs it on a virtual X server with a small window manager, which shows that it
+# starts but puts nothing on a screen.
 set -euo pipefail
 program=${1:?usage: run-window.sh PATH-TO-vantello}
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
