@@ -47,6 +47,7 @@ struct LiteralFacts {
 };
 
 struct DfaPool;
+struct SpanCapturePlan;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -86,6 +87,8 @@ struct Program {
     // in the pool (each DFA serves one search at a time).
     bool dfa_supported = false;
     std::shared_ptr<DfaPool> dfa_pool;
+    // How captures are filled on the DFA's match bounds (span_captures.h); set with dfa_supported.
+    std::shared_ptr<const SpanCapturePlan> span_plan;
 };
 
 // A readable listing, one instruction per line, for tests and debugging.

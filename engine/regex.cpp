@@ -12,6 +12,7 @@
 #include "engine/program.h"
 #include "engine/replace.h"
 #include "engine/search.h"
+#include "engine/span_captures.h"
 
 namespace vantello::engine {
 namespace {
@@ -42,7 +43,10 @@ Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
         program->facts = ComputeLiteralFacts(*program);
         program->lookahead_depth = LookaheadDepth(*program);
         program->dfa_supported = LazyDfa::Supports(*program);
-        if (program->dfa_supported) program->dfa_pool = std::make_shared<DfaPool>();
+        if (program->dfa_supported) {
+            program->dfa_pool = std::make_shared<DfaPool>();
+            program->span_plan = SpanCapturePlan::For(*program);
+        }
         return Regex(std::shared_ptr<const Program>(std::move(program)));
     });
 }
@@ -69,22 +73,34 @@ bool Regex::Test(std::u16string_view subject) const {
 }
 
 MatchList Regex::FindAll(std::u16string_view subject, bool global, SearchStats* stats) const {
+    MatchList list;
+    FindAll(subject, global, list, stats);
+    return list;
+}
+
+void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats) const {
+    out.group_count_ = int(program_->group_count);
+    std::vector<std::int32_t>& all = out.slots_;
+    all.clear();
     CheckSubjectLength(subject);
-    return TranslatingOutOfMemory([&] {
-        Searcher searcher(*program_, subject);
-        const std::size_t width = program_->SlotCount();
-        std::vector<std::int32_t> all;
-        std::vector<std::int32_t> slots(width);
-        std::size_t from = 0;
-        while (from <= subject.size() && searcher.Search(from, slots)) {
-            all.insert(all.end(), slots.begin(), slots.end());
-            if (!global) break;
-            // After an empty match the next search starts one unit further on.
-            from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
-        }
-        if (stats) stats->steps += searcher.steps();
-        return MatchList(int(program_->group_count), std::move(all));
-    });
+    try {
+        TranslatingOutOfMemory([&] {
+            Searcher searcher(*program_, subject);
+            const std::size_t width = program_->SlotCount();
+            std::vector<std::int32_t> slots(width);
+            std::size_t from = 0;
+            while (from <= subject.size() && searcher.Search(from, slots)) {
+                all.insert(all.end(), slots.begin(), slots.end());
+                if (!global) break;
+                // After an empty match the next search starts one unit further on.
+                from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
+            }
+            if (stats) stats->steps += searcher.steps();
+        });
+    } catch (...) {
+        all.clear();
+        throw;
+    }
 }
 
 std::u16string Regex::Replace(std::u16string_view subject, std::u16string_view replacement,

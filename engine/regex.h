@@ -76,6 +76,7 @@ public:
     std::int32_t end(std::size_t i) const { return slots_[i * Stride() + 1]; }
 
 private:
+    friend class Regex;
     std::size_t Stride() const noexcept { return 2 * std::size_t(group_count_ + 1); }
     int group_count_ = 0;
     std::vector<std::int32_t> slots_;
@@ -103,6 +104,10 @@ public:
     // global: every match, left to right, with the flavour's empty-match rule; otherwise at most
     // the first match.
     MatchList FindAll(std::u16string_view subject, bool global, SearchStats* stats = nullptr) const;
+    // The same into `out`, whose storage is reused: a caller that searches again and again (a
+    // benchmark, a batch tool) keeps its memory instead of faulting in fresh pages each time.
+    // On an exception `out` is left empty.
+    void FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats = nullptr) const;
     // Replaces the first match (or every match) by `replacement` with its $ tokens expanded.
     std::u16string Replace(std::u16string_view subject, std::u16string_view replacement,
                            bool global) const;

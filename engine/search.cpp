@@ -13,9 +13,9 @@
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
-//        capturing groups the memoised backtracker then runs on that span only, with one unit
-//        of context on each side for the assertions (or the Pike VM when even the span is too
-//        long for its visited set). When the DFA's state cache passes its cap, the search falls
+//        capturing groups a bounded backtracker with a visited bit per state (span_captures.h)
+//        then runs on that span only (or the Pike VM when even the span is too long for its
+//        visited set). When the DFA's state cache passes its cap, the search falls
 //        through to:
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
@@ -35,6 +35,7 @@
 #include "engine/literal_facts.h"
 #include "engine/lookahead_table.h"
 #include "engine/pike_vm.h"
+#include "engine/span_captures.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
@@ -100,6 +101,7 @@ Searcher::~Searcher() {
 
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
+           (span_captures_ ? span_captures_->steps() : 0) +
            (dfa_ ? dfa_->steps() - dfa_steps_before_ : 0) + capture_steps_ +
            (lookaheads_ ? lookaheads_->steps() : 0);
 }
@@ -140,24 +142,22 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
 }
 
 // Captures of the match that the DFA found at [start, end): no path tried before the winning
-// one reads past `stop` (lazy_dfa.cpp), so the matcher runs on the span alone, shifted, plus
-// the unit before it and the unit after it, which the assertions (\b, \B, ^, $) look at.
-bool Searcher::CapturesOnSpan(std::size_t start, std::size_t stop, std::span<std::int32_t> slots) {
+// one reads past `stop` (lazy_dfa.cpp), so the Pike VM runs on the span alone; the bounded
+// backtracker needs only [start, end) itself, the match's end being known.
+bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop, std::span<std::int32_t> slots) {
+    if (!span_captures_) span_captures_ = std::make_unique<SpanCaptures>(program_);
+    if (span_captures_->VisitedBits(end - start) <= kMaxMemoBits)
+        return span_captures_->MatchAt(subject_, start, end, slots);
+    // A match too long for a visited set of bounded size: the Pike VM, on the span alone, with
+    // one unit of context on each side for the assertions.
     const std::size_t lo = start > 0 ? start - 1 : 0;
     const std::size_t hi = std::min(stop + 1, subject_.size());
     const std::u16string_view span = subject_.substr(lo, hi - lo);
     const std::size_t at = start - lo;
-    bool found;
-    if (Backtracker::MemoBits(program_, span.size()) <= kMaxMemoBits ||
-        program_.max_region_depth > kMaxContextDepth) {
-        Backtracker backtracker(program_, span, true, ~std::uint64_t(0));
-        found = backtracker.MatchAt(std::uint32_t(at), slots);
-        capture_steps_ += backtracker.steps();
-    } else {
-        PikeVm vm(program_, span);
-        found = vm.Search(at, slots, [at](std::size_t pos) { return pos == at ? at : std::u16string_view::npos; });
-        capture_steps_ += vm.steps();
-    }
+    PikeVm vm(program_, span);
+    const bool found =
+        vm.Search(at, slots, [at](std::size_t pos) { return pos == at ? at : std::u16string_view::npos; });
+    capture_steps_ += vm.steps();
     for (std::int32_t& v : slots)
         if (v >= 0) v += std::int32_t(lo);
     return found;
@@ -197,7 +197,7 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
                     slots[1] = std::int32_t(bounds.end);
                     return true;
                 }
-                return CapturesOnSpan(bounds.start, bounds.stop, slots);
+                return CapturesOnSpan(bounds.start, bounds.end, bounds.stop, slots);
             case LazyDfa::Outcome::kGaveUp:
                 use_dfa_ = false;
                 dfa_gave_up_ = true;

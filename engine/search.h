@@ -16,6 +16,7 @@ class Backtracker;
 class LazyDfa;
 class LookaheadTable;
 class PikeVm;
+class SpanCaptures;
 
 // Visited sets above this many bits go to the breadth-first matcher instead (bounded memory).
 inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 23;
@@ -38,13 +39,14 @@ public:
 private:
     std::size_t NextCandidate(std::size_t from) const;
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
-    bool CapturesOnSpan(std::size_t start, std::size_t stop, std::span<std::int32_t> slots);
+    bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop, std::span<std::int32_t> slots);
 
     const Program& program_;
     std::u16string_view subject_;
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
     std::unique_ptr<LazyDfa> dfa_;
+    std::unique_ptr<SpanCaptures> span_captures_;  // captures of the DFA's matches
     std::unique_ptr<LookaheadTable> lookaheads_;  // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;

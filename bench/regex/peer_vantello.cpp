@@ -1,7 +1,6 @@
 // Our engine's peer: vantello::engine::Regex::FindAll with global iteration on the UTF-16 text.
-// FindAll stores every match with its captures in a MatchList, which we keep until the next run.
-#include <optional>
-
+// FindAll stores every match with its captures in a MatchList, kept until the next run and then
+// refilled, as the other peers refill their match vectors.
 #include "bench/regex/peer.h"
 #include "engine/regex.h"
 
@@ -32,9 +31,8 @@ class VantelloSearch final : public CompiledSearch {
       : text_(haystack.utf16), re_(CompileOrThrow(pattern)) {}
 
   void FindAll() override {
-    last_.reset();
     try {
-      last_.emplace(re_.FindAll(text_, /*global=*/true));
+      re_.FindAll(text_, /*global=*/true, last_);
     } catch (const std::exception& e) {
       throw PeerError(PeerError::Kind::kFailed, std::string("vantello: ") + e.what());
     }
@@ -42,10 +40,9 @@ class VantelloSearch final : public CompiledSearch {
 
   Tally Summarize() const override {
     Tally t;
-    if (!last_) return t;
-    t.count = last_->size();
-    for (std::size_t i = 0; i < last_->size(); ++i) {
-      t.checksum += static_cast<std::uint64_t>(last_->end(i) - last_->start(i));
+    t.count = last_.size();
+    for (std::size_t i = 0; i < last_.size(); ++i) {
+      t.checksum += static_cast<std::uint64_t>(last_.end(i) - last_.start(i));
     }
     return t;
   }
@@ -53,7 +50,7 @@ class VantelloSearch final : public CompiledSearch {
  private:
   std::u16string_view text_;
   eng::Regex re_;
-  std::optional<eng::MatchList> last_;
+  eng::MatchList last_;
 };
 
 class VantelloPeer final : public Peer {

@@ -1,0 +1,276 @@
+#include "engine/span_captures.h"
+
+#include <algorithm>
+
+#include "engine/canonicalize.h"
+#include "engine/char_class.h"
+
+namespace vantello::engine {
+
+namespace {
+
+using LoopKind = SpanCapturePlan::LoopKind;
+
+bool IsConsuming(Opcode op) { return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass; }
+
+// The units a consuming instruction accepts, as ranges.
+CharClass UnitsOf(const Program& program, const Inst& in) {
+    if (in.op == Opcode::kClass) return program.classes[in.a];
+    std::vector<UnitRange> units{{char16_t(in.a), char16_t(in.a)}};
+    if (in.op == Opcode::kCharFold)
+        for (const char16_t e : CaseEquivalents(char16_t(in.a))) units.emplace_back(e, e);
+    return CharClass(std::move(units));
+}
+
+bool Overlap(const CharClass& x, const CharClass& y) {
+    const auto& a = x.ranges();
+    const auto& b = y.ranges();
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i].second < b[j].first) {
+            ++i;
+        } else if (b[j].second < a[i].first) {
+            ++j;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The units that the path from `pc` can consume or look at first, when they decide it. A path
+// that reaches Match there must be at the match's end; $ needs a line break next. False when
+// an assertion that looks behind (^, \b, \B) makes that unknowable.
+bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<UnitRange>& units) {
+    std::vector<bool> seen(program.code.size(), false);
+    std::vector<std::uint32_t> pending{pc};
+    while (!pending.empty()) {
+        const std::uint32_t at = pending.back();
+        pending.pop_back();
+        if (seen[at]) continue;
+        seen[at] = true;
+        const Inst& in = program.code[at];
+        switch (in.op) {
+            case Opcode::kChar:
+            case Opcode::kCharFold:
+            case Opcode::kClass: {
+                const CharClass accepted = UnitsOf(program, in);
+                units.insert(units.end(), accepted.ranges().begin(), accepted.ranges().end());
+                break;
+            }
+            case Opcode::kSplit:
+                pending.push_back(in.a);
+                pending.push_back(in.b);
+                break;
+            case Opcode::kJump: pending.push_back(in.a); break;
+            case Opcode::kGroupStart:
+            case Opcode::kGroupEnd: pending.push_back(at + 1); break;
+            case Opcode::kLineEndMulti:
+                units.emplace_back(u'\n', u'\n');
+                units.emplace_back(u'\r', u'\r');
+                break;
+            case Opcode::kMatch: break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& program) {
+    auto plan = std::make_shared<SpanCapturePlan>();
+    const std::vector<Inst>& code = program.code;
+    // Only states that can be entered in more than one way need a bit: the start, and the
+    // targets of Split and Jump. Any other instruction follows a single predecessor, so it is
+    // entered at a position at most as often as that predecessor was.
+    std::vector<bool> memo(code.size(), false);
+    memo[0] = true;
+    for (const Inst& in : code) {
+        if (in.op == Opcode::kSplit) memo[in.a] = memo[in.b] = true;
+        if (in.op == Opcode::kJump) memo[in.a] = true;
+    }
+    plan->memo_index.assign(code.size(), Program::kNone);
+    for (std::size_t pc = 0; pc < memo.size(); ++pc)
+        if (memo[pc]) plan->memo_index[pc] = plan->memo_count++;
+
+    plan->loops.resize(code.size());
+    for (std::uint32_t s = 0; s < code.size(); ++s) {
+        const Inst& split = code[s];
+        if (split.op != Opcode::kSplit) continue;
+        // body; Split body, exit            (greedy +)      body; Split exit, body          (lazy +)
+        // Split body, exit; body; Jump s    (greedy *)      Split exit, body; body; Jump s  (lazy *)
+        const bool star_body = s + 2 < code.size() && IsConsuming(code[s + 1].op) &&
+                               code[s + 2].op == Opcode::kJump && code[s + 2].a == s;
+        const bool plus_body = s > 0 && IsConsuming(code[s - 1].op);
+        Loop loop;
+        if ((star_body && split.a == s + 1) || (plus_body && split.a == s - 1)) {
+            loop = Loop{LoopKind::kGreedyScan, split.a, split.b, {}};
+        } else if ((star_body && split.b == s + 1) || (plus_body && split.b == s - 1)) {
+            loop = Loop{LoopKind::kLazySkip, split.b, split.a, {}};
+        } else {
+            continue;
+        }
+        std::vector<UnitRange> units;
+        if (!ContinuationStarts(program, loop.exit, units)) continue;
+        CharClass starts(std::move(units));
+        // A greedy loop gives a unit back usefully only when the continuation can start with it.
+        if (loop.kind == LoopKind::kGreedyScan && Overlap(starts, UnitsOf(program, code[loop.body]))) continue;
+        if (loop.kind == LoopKind::kLazySkip) loop.starts = std::move(starts);
+        plan->loops[s] = std::move(loop);
+    }
+    return plan;
+}
+
+SpanCaptures::SpanCaptures(const Program& program)
+    : program_(program),
+      plan_(program.span_plan ? program.span_plan : SpanCapturePlan::For(program)),
+      values_(program.ValueCount(), -1) {
+    stack_.reserve(64);
+}
+
+bool SpanCaptures::Consumes(std::uint32_t pc, char16_t unit) const {
+    const Inst& in = program_.code[pc];
+    switch (in.op) {
+        case Opcode::kChar: return unit == in.a;
+        case Opcode::kCharFold: return Canonicalize(unit) == in.a;
+        case Opcode::kClass: return program_.classes[in.a].Contains(unit);
+        default: return false;
+    }
+}
+
+bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::size_t end_of_match,
+                           std::span<std::int32_t> slots) {
+    const std::size_t lo = start, hi = end_of_match;
+    const std::size_t width = hi - lo + 1;
+    const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
+    if (visited_.size() < words) visited_.resize(words);
+    std::fill_n(visited_.begin(), words, 0);
+    std::fill(values_.begin(), values_.end(), -1);
+    stack_.clear();
+
+    const Inst* const code = program_.code.data();
+    const std::uint32_t* const memo_index = plan_->memo_index.data();
+    const SpanCapturePlan::Loop* const loops = plan_->loops.data();
+    std::uint64_t* const visited = visited_.data();
+    const char16_t* const text = subject.data();
+    const std::int32_t end = std::int32_t(hi);
+    const std::int32_t n = std::int32_t(subject.size());
+    const std::int32_t base = std::int32_t(lo);
+    std::int32_t* const values = values_.data();
+    std::uint32_t pc = 0;
+    std::int32_t pos = std::int32_t(start);
+    std::uint64_t steps = 0;
+
+    auto set_value = [&](std::uint32_t index, std::int32_t value) {
+        stack_.push_back(Frame{index | kRestoreBit, values[index]});
+        values[index] = value;
+    };
+
+    for (;;) {
+        ++steps;
+        bool ok = true;
+        const std::uint32_t row = memo_index[pc];
+        if (row != Program::kNone) {
+            const std::size_t bit = std::size_t(row) * width + std::size_t(pos - base);
+            std::uint64_t& word = visited[bit >> 6];
+            const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
+            ok = !(word & mask);
+            word |= mask;
+        }
+        if (ok) {
+            const Inst& in = code[pc];
+            switch (in.op) {
+                case Opcode::kChar:
+                    ok = pos < end && text[pos] == in.a;
+                    ++pos, ++pc;
+                    break;
+                case Opcode::kCharFold:
+                    ok = pos < end && Canonicalize(text[pos]) == in.a;
+                    ++pos, ++pc;
+                    break;
+                case Opcode::kClass:
+                    ok = pos < end && program_.classes[in.a].Contains(text[pos]);
+                    ++pos, ++pc;
+                    break;
+                case Opcode::kSplit: {
+                    const SpanCapturePlan::Loop& loop = loops[pc];
+                    if (loop.kind == LoopKind::kGreedyScan) {
+                        const std::int32_t from = pos;
+                        while (pos < end && Consumes(loop.body, text[pos])) ++pos;
+                        if (pos != from) {
+                            pc = loop.exit;
+                            break;
+                        }
+                    } else if (loop.kind == LoopKind::kLazySkip) {
+                        // Where the continuation cannot start, the lazy loop can only go on.
+                        const std::int32_t from = pos;
+                        while (pos < end && !loop.starts.Contains(text[pos]) && Consumes(loop.body, text[pos])) ++pos;
+                        if (pos != from) break;  // the same Split, entered anew further on
+                    }
+                    stack_.push_back(Frame{in.b, pos});
+                    pc = in.a;
+                    break;
+                }
+                case Opcode::kJump: pc = in.a; break;
+                case Opcode::kGroupStart:
+                    set_value(program_.PendingStart(in.a), pos);
+                    ++pc;
+                    break;
+                case Opcode::kGroupEnd:
+                    set_value(2 * in.a, values[program_.PendingStart(in.a)]);
+                    set_value(2 * in.a + 1, pos);
+                    ++pc;
+                    break;
+                case Opcode::kLineStartMulti:
+                    ok = pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
+                    ++pc;
+                    break;
+                case Opcode::kLineEndMulti:
+                    ok = pos == n || text[pos] == '\n' || text[pos] == '\r';
+                    ++pc;
+                    break;
+                case Opcode::kWordBoundary:
+                case Opcode::kNotWordBoundary: {
+                    const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
+                    const bool after = pos < n && IsWordUnit(text[pos]);
+                    ok = (before != after) == (in.op == Opcode::kWordBoundary);
+                    ++pc;
+                    break;
+                }
+                case Opcode::kMatch:
+                    if (pos != end) {
+                        ok = false;
+                        break;
+                    }
+                    slots[0] = std::int32_t(start);
+                    slots[1] = pos;
+                    std::copy(values + 2, values + slots.size(), slots.begin() + 2);
+                    steps_ += steps;
+                    return true;
+                default:
+                    // Not a program the DFA accepts: the strategy never sends one here.
+                    ok = false;
+                    break;
+            }
+        }
+        if (ok) continue;
+        // Backtrack: restore values until a choice is found.
+        for (;;) {
+            if (stack_.empty()) {
+                steps_ += steps;
+                return false;
+            }
+            const Frame f = stack_.back();
+            stack_.pop_back();
+            if (f.target & kRestoreBit) {
+                values[f.target & ~kRestoreBit] = f.value;
+                continue;
+            }
+            pc = f.target;
+            pos = f.value;
+            break;
+        }
+    }
+}
+
+}  // namespace vantello::engine

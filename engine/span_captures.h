@@ -1,0 +1,76 @@
+// Fills the captures of a match whose bounds are already known (the lazy DFA found them), for
+// programs the DFA accepts: no lookaheads, backreferences or empty-iteration checks. It is a
+// backtracker over a window of the subject with a visited bit per (state, position), as RE2's
+// BitState: without those constructs a state's success never depends on the captures, and no
+// loop can come back to a state without consuming, so a state entered a second time has
+// already failed and is skipped. Each state runs at most once: linear in window x program.
+// One object serves every match of a search; only the bits of the current window are cleared.
+// The match's end is known too, so Match is accepted there only; that lets single-unit loops
+// skip work (PCRE calls the first kind auto-possessification):
+//   - a greedy loop whose continuation cannot start with a unit the loop consumes gives nothing
+//     back usefully, so it runs as one scan without choice points;
+//   - a lazy loop tries its continuation only where the next unit can start it.
+// Tested by tests/engine/semantics_test.cpp (every DFA row with groups goes through it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/program.h"
+
+namespace vantello::engine {
+
+// What SpanCaptures needs to know about a program, worked out once when it is compiled.
+struct SpanCapturePlan {
+    // A Split that heads or closes a loop over one consuming instruction, when its continuation
+    // allows a shortcut (see above).
+    enum class LoopKind : std::uint8_t { kNone, kGreedyScan, kLazySkip };
+    struct Loop {
+        LoopKind kind = LoopKind::kNone;
+        std::uint32_t body = 0;  // the consuming instruction
+        std::uint32_t exit = 0;  // where the loop continues
+        CharClass starts;        // kLazySkip: units that can start the continuation
+    };
+    std::vector<Loop> loops;                // per pc
+    std::vector<std::uint32_t> memo_index;  // per pc: its row in the visited set, or kNone
+    std::uint32_t memo_count = 0;
+
+    static std::shared_ptr<const SpanCapturePlan> For(const Program& program);
+};
+
+class SpanCaptures {
+public:
+    explicit SpanCaptures(const Program& program);
+
+    // Bits of the visited set for a window of `window_length` units.
+    std::uint64_t VisitedBits(std::size_t window_length) const {
+        return std::uint64_t(plan_->memo_count) * (std::uint64_t(window_length) + 1);
+    }
+
+    // The captures of the match [start, end) (the leftmost-first match from `start` ends at
+    // `end`); units outside it are not consumed, the assertions look at the real neighbours.
+    // False only if there is no such match.
+    bool MatchAt(std::u16string_view subject, std::size_t start, std::size_t end, std::span<std::int32_t> slots);
+
+    std::uint64_t steps() const noexcept { return steps_; }
+
+private:
+    struct Frame {
+        std::uint32_t target;  // kChoice: pc to resume; otherwise the value index to restore
+        std::int32_t value;    // kChoice: position; otherwise the old value
+    };
+    static constexpr std::uint32_t kRestoreBit = 0x80000000u;
+    bool Consumes(std::uint32_t pc, char16_t unit) const;
+
+    const Program& program_;
+    std::shared_ptr<const SpanCapturePlan> plan_;
+    std::vector<std::uint64_t> visited_;
+    std::vector<std::int32_t> values_;
+    std::vector<Frame> stack_;
+    std::uint64_t steps_ = 0;
+};
+
+}  // namespace vantello::engine
