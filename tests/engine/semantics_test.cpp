@@ -51,6 +51,18 @@ const Case kCases[] = {
     {u"}]", 0, u"x}]", false, "@1:}]"},
     {u"{", 0, u"{", false, "@0:{"},
     {u"x{ 2}", 0, u"x{ 2}", false, "@0:x{ 2}"},
+    // Single-unit loops next to their continuation: where giving units back matters (the
+    // continuation can start with a unit the loop takes) and where it cannot.
+    {u"([^;]+);([^;]*)$", M, u"ab;cd\nef;g", true, "@0:ab;cd,ab,cd ; @5:\\u000Aef;g,\\u000Aef,g"},
+    {u"(\\w+)(\\w)", 0, u"abc de", true, "@0:abc,ab,c ; @4:de,d,e"},
+    {u"(a+)(ab)", 0, u"aaab", false, "@0:aaab,aa,ab"},
+    {u"(x*)(x)$", M, u"xxx\nxx", true, "@0:xxx,xx,x ; @4:xx,x,x"},
+    {u"(.*?) \\{([^}]*)\\}$", M, u"a b {c} {d}\nx {y}", true, "@0:a b {c} {d},a b {c},d ; @12:x {y},x,y"},
+    {u"(.*?)(b+)", 0, u"aabbbc", false, "@0:aabbb,aa,bbb"},
+    {u"(a+?)(a)", 0, u"aaa", false, "@0:aa,a,a"},
+    {u"([a-z]+?)K", I, u"abkKx", false, "@0:abk,ab"},
+    {u"(A*)b", I, u"aAab", false, "@0:aAab,aAa"},
+    {u"([^ ]+)\\b", 0, u"ab, cd", true, "@0:ab,ab ; @4:cd,cd"},
     // Captures: not reset on repetition, empty iterations end a loop.
     {u"(z)((a+)?(b+)?(c))*", 0, u"zaacbbbcac", false, "@0:zaacbbbcac,z,ac,a,bbb,c"},
     {u"(a)|b", 0, u"b", false, "@0:b,~"},
