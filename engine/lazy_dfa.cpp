@@ -110,6 +110,7 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
         class_of_[u] = cls;
     }
     class_count_ = std::uint32_t(representative_.size());
+    stride_ = (class_count_ + 1 + std::uint32_t(kTagMask)) & ~std::uint32_t(kTagMask);
     seen_.assign(program.code.size(), 0);
     mark_.assign(program.code.size(), 0);
     for (const Inst& in : program.code) has_assertions_ = has_assertions_ || IsAssertion(in.op);
@@ -205,17 +206,40 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
     key.push_back(char(context));
     const auto it = cache.index.find(key);
     if (it != cache.index.end()) return it->second;
-    cache.memory += key.size() * 2 + class_count_ * sizeof(std::int32_t) + 64;
+    cache.memory += key.size() * 2 + stride_ * sizeof(std::int32_t) + 64;
     if (cache.memory > kMaxCacheBytes) return kGiveUp;
     const std::int32_t id = std::int32_t(cache.states.size());
     cache.states.push_back(std::move(pcs));
     cache.flags.push_back(flags);
     cache.context.push_back(context);
-    cache.quiet.push_back(flags == 0);
     cache.resolved.resize(cache.resolved.size() + kContexts, 0);
-    cache.next.resize(cache.next.size() + class_count_, kUnknown);
+    cache.next.resize(cache.next.size() + stride_, kUnknown);
+    cache.next[std::size_t(id) * stride_ + class_count_] = id;
     cache.index.emplace(std::move(key), id);
     return id;
+}
+
+// What the forward scan must do on entering the state (kTagMatch...). An empty start state is
+// not a stop: the next position starts afresh (^ after a unit that is no line break).
+std::int32_t LazyDfa::ForwardTag(std::int32_t state) const {
+    const std::uint8_t flags = forward_.flags[std::size_t(state)];
+    const std::int32_t offset = state * std::int32_t(stride_);
+    const bool start = offset == forward_start_[0] || offset == forward_start_[1] || offset == forward_start_[2];
+    std::int32_t tag = start ? kTagStart : 0;
+    if (flags & kHasMatch) tag |= kTagMatch;
+    if ((flags & (kMatchFirst | kMatchBehind)) || (!start && forward_.states[std::size_t(state)].empty()))
+        tag |= kTagStop;
+    return tag;
+}
+
+// What the reverse scan must do on entering the state; with assertions, whether it accepts is
+// decided here for every unit before it, so the scan only reads `resolved`.
+std::int32_t LazyDfa::ReverseTag(std::int32_t state) {
+    if (reverse_.states[std::size_t(state)].empty()) return kTagStop;
+    bool accepts = false;
+    for (std::uint8_t before = 0; before < (has_assertions_ ? kContexts : 1); ++before)
+        accepts = AcceptsAt(state, before) || accepts;
+    return accepts ? kTagMatch : 0;
 }
 
 // The state's threads with its pending assertions decided by the unit after its position.
@@ -266,8 +290,10 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     for (std::size_t i = 0; i < out.size(); ++i)
         if (program_.code[out[i]].op == Opcode::kMatch) next_flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
     const std::int32_t next = Intern(forward_, std::move(out), next_flags, context);
-    if (next != kGiveUp) forward_.next[std::size_t(state) * class_count_ + cls] = next;
-    return next;
+    if (next == kGiveUp) return kGiveUp;
+    const std::int32_t tagged = next * std::int32_t(stride_) | ForwardTag(next);
+    forward_.next[std::size_t(state) * stride_ + cls] = tagged;
+    return tagged;
 }
 
 // Whether the entry's closure, taken where the unit before is `before`, meets the state.
@@ -303,10 +329,35 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
     }
     std::sort(out.begin(), out.end());
     const std::int32_t next = Intern(reverse_, std::move(out), 0, context);
-    if (next != kGiveUp) reverse_.next[std::size_t(state) * class_count_ + cls] = next;
-    return next;
+    if (next == kGiveUp) return kGiveUp;
+    const std::int32_t tagged = next * std::int32_t(stride_) | ReverseTag(next);
+    reverse_.next[std::size_t(state) * stride_ + cls] = tagged;
+    return tagged;
 }
 
+// Skips shorter than this on average do not pay for the call that found them: the scan loop
+// steps through a start state in about the time it takes to read one unit.
+constexpr std::size_t kMinMeanSkip = 16;
+constexpr std::size_t kCallsBeforeJudging = 64;
+// After giving up on next_candidate, it is tried again once the scan has gone this far.
+constexpr std::size_t kRetryCandidatesAfter = std::size_t(64) << 10;
+
+void LazyDfa::CountSkip(std::size_t at, std::size_t next) {
+    ++candidate_calls_;
+    candidate_skipped_ += next == std::u16string_view::npos ? kMinMeanSkip : next - at;
+    if (candidate_calls_ >= kCallsBeforeJudging) {
+        use_candidates_ = candidate_skipped_ >= candidate_calls_ * kMinMeanSkip;
+        candidate_calls_ = 0;
+        candidate_skipped_ = 0;
+        retry_candidates_at_ = at + kRetryCandidatesAfter;
+    }
+}
+
+// Forward scan loop: transitions carry the target's tag (lazy_dfa.h), so quiet states and
+// states holding a lower-priority Match (\w+ inside a word, [\s\S]* everywhere) are crossed
+// without leaving the loop; it leaves for unknown transitions, states that end the scan or
+// report a match one unit back, and start states while next_candidate is used. The outer loop
+// handles those.
 LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bounds& bounds,
                                const std::function<std::size_t(std::size_t)>& next_candidate) {
     constexpr std::size_t npos = std::u16string_view::npos;
@@ -319,92 +370,132 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             std::uint8_t flags = 0;
             for (std::size_t i = 0; i < start.size(); ++i)
                 if (program_.code[start[i]].op == Opcode::kMatch) flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
-            forward_start_[ctx] = Intern(forward_, std::move(start), flags, has_assertions_ ? ctx : kOther);
-            if (forward_start_[ctx] == kGiveUp) {
+            const std::int32_t id = Intern(forward_, std::move(start), flags, has_assertions_ ? ctx : kOther);
+            if (id == kGiveUp) {
                 forward_start_[kOther] = kUnknown;
                 return Outcome::kGaveUp;
             }
+            forward_start_[ctx] = id * std::int32_t(stride_);
         }
-        for (std::int32_t id : forward_start_) forward_.quiet[std::size_t(id)] = 0;
     }
-    auto is_start = [this](std::int32_t id) {
-        return id == forward_start_[0] || id == forward_start_[1] || id == forward_start_[2];
+    // A search of a new text (or from its start again) judges next_candidate afresh.
+    if (from == 0 || from < last_from_) {
+        use_candidates_ = true;
+        candidate_calls_ = 0;
+        candidate_skipped_ = 0;
+    }
+    last_from_ = from;
+    auto is_start = [this](std::int32_t offset) {
+        return offset == forward_start_[0] || offset == forward_start_[1] || offset == forward_start_[2];
     };
 
-    // Forward: the end of the leftmost-first match.
+    // Forward: the end of the leftmost-first match. `s` is a row offset.
     const char16_t* const units = text.data();
     const std::size_t n = text.size();
     const std::uint8_t* const class_of = class_of_.data();
-    const std::uint32_t classes = class_count_;
     std::int32_t s = forward_start_[ContextBefore(text, from)];
     std::size_t last_end = npos;
+    // Where the match starts when a start state entered afresh (not by a step, which may carry
+    // older threads into the same state) already holds Match: no reverse pass is needed.
+    std::size_t known_start = npos;
+    if (forward_.flags[std::size_t(Id(forward_, s))] & kHasMatch) known_start = from;
     std::size_t p = from;
     for (;;) {
-        const std::uint8_t f = forward_.flags[std::size_t(s)];
+        if (!use_candidates_ && p >= retry_candidates_at_) use_candidates_ = true;
+        const std::int32_t id = Id(forward_, s);
+        const std::uint8_t f = forward_.flags[std::size_t(id)];
         if (f & kMatchBehind) last_end = p - 1;
         if (f & kHasMatch) {
             last_end = p;
             if (f & kMatchFirst) break;
         } else if (!is_start(s)) {
-            // A start state may be empty (^ after a unit that is no line break): the next
-            // position starts afresh.
-            if (forward_.states[std::size_t(s)].empty()) break;
-        } else if (p < n) {
+            if (forward_.states[std::size_t(id)].empty()) break;
+        } else if (p < n && use_candidates_) {
             const std::size_t next = next_candidate(p);
+            CountSkip(p, next);
             if (next == npos) break;
             if (next != p) {
                 p = next;
                 s = forward_start_[ContextBefore(text, p)];
-                if (forward_.flags[std::size_t(s)] & kHasMatch) continue;
+                if (forward_.flags[std::size_t(Id(forward_, s))] & kHasMatch) {
+                    known_start = p;
+                    continue;
+                }
             }
         }
         if (p >= n) {
-            if (has_assertions_ && MatchesAtEnd(s)) last_end = n;
+            if (has_assertions_ && MatchesAtEnd(Id(forward_, s))) last_end = n;
             break;
         }
-        // Hot loop: follow cached transitions while the state has nothing to report.
         const std::int32_t* const table = forward_.next.data();
-        const std::uint8_t* const quiet = forward_.quiet.data();
-        std::int32_t t = table[std::size_t(s) * classes + class_of[units[p]]];
-        while (t >= 0 && quiet[t] && p + 1 < n) {
-            s = t;
+        const std::int32_t leave = use_candidates_ ? kTagMask : kTagMatch | kTagStop;
+        const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
+        std::int32_t t = kUnknown;
+        while (p < end) {
+            t = table[s + class_of[units[p]]];
+            const std::int32_t tag = t & leave;
+            if (tag != 0) {
+                if (tag != kTagMatch) break;
+                last_end = p + 1;
+            }
+            s = t & ~kTagMask;
             ++p;
-            t = table[std::size_t(s) * classes + class_of[units[p]]];
         }
-        if (t == kUnknown) t = ForwardStep(s, class_of[units[p]]);
+        if (p >= end) continue;
+        if (t < 0) t = ForwardStep(Id(forward_, s), class_of[units[p]]);
         if (t == kGiveUp) return Outcome::kGaveUp;
-        s = t;
+        s = t & ~kTagMask;
         ++p;
     }
     steps_ += p - from;
     if (last_end == npos) return Outcome::kNoMatch;
     bounds.end = last_end;
     bounds.stop = std::min(p + 1, n);
+    if (known_start != npos) {
+        bounds.start = known_start;
+        return Outcome::kFound;
+    }
+    return Reverse(text, from, bounds);
+}
 
-    // Reverse: the smallest start >= from of a match ending there.
+// Reverse: the smallest start >= from of a match ending at bounds.end. The loop leaves only
+// for unknown transitions and the empty state.
+LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bounds& bounds) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const char16_t* const units = text.data();
+    const std::uint8_t* const class_of = class_of_.data();
+    const std::size_t last_end = bounds.end;
     const std::uint8_t after_end =
-        !has_assertions_ ? kOther : last_end == n ? kLine : context_of_class_[class_of[units[last_end]]];
+        !has_assertions_ ? kOther : last_end == text.size() ? kLine : context_of_class_[class_of[units[last_end]]];
     if (reverse_start_[after_end] == kUnknown) {
         const std::uint32_t match_pc = std::uint32_t(program_.code.size() - 1);
-        reverse_start_[after_end] = Intern(reverse_, {match_pc}, 0, after_end);
-        if (reverse_start_[after_end] == kGiveUp) {
-            reverse_start_[after_end] = kUnknown;
-            return Outcome::kGaveUp;
+        const std::int32_t id = Intern(reverse_, {match_pc}, 0, after_end);
+        if (id == kGiveUp) return Outcome::kGaveUp;
+        reverse_start_[after_end] = id;
+    }
+    const std::int32_t first = reverse_start_[after_end];
+    std::size_t start = AcceptsAt(first, ContextBefore(text, last_end)) ? last_end : npos;
+    std::int32_t r = first * std::int32_t(stride_);
+    const std::int32_t* table = reverse_.next.data();
+    std::size_t q = last_end;
+    while (q > from) {
+        const std::uint32_t cls = class_of[units[q - 1]];
+        std::int32_t t = table[r + cls];
+        if (t < 0) {
+            t = ReverseStep(Id(reverse_, r), cls);
+            if (t == kGiveUp) return Outcome::kGaveUp;
+            table = reverse_.next.data();
+        }
+        --q;
+        r = t & ~kTagMask;
+        if (t & kTagMask) {
+            if (t & kTagStop) break;
+            if (!has_assertions_ ||
+                reverse_.resolved[std::size_t(table[r + class_count_]) * kContexts + ContextBefore(text, q)] == 2)
+                start = q;
         }
     }
-    std::int32_t r = reverse_start_[after_end];
-    std::size_t start = AcceptsAt(r, ContextBefore(text, last_end)) ? last_end : npos;
-    for (std::size_t q = last_end; q > from;) {
-        --q;
-        const std::uint32_t cls = class_of[units[q]];
-        std::int32_t t = reverse_.next[std::size_t(r) * classes + cls];
-        if (t == kUnknown) t = ReverseStep(r, cls);
-        if (t == kGiveUp) return Outcome::kGaveUp;
-        r = t;
-        ++steps_;
-        if (reverse_.states[std::size_t(r)].empty()) break;
-        if (AcceptsAt(r, ContextBefore(text, q))) start = q;
-    }
+    steps_ += last_end - q;
     if (start == npos) return Outcome::kGaveUp;  // cannot happen: the forward pass saw a match
     bounds.start = start;
     return Outcome::kFound;

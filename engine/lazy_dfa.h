@@ -48,14 +48,21 @@ private:
     static constexpr std::uint8_t kOther = 0, kWord = 1, kLine = 2;
     static constexpr std::uint8_t kContexts = 3;
     static constexpr std::uint8_t kPending = 3;  // the unit after is not known yet
+    // A transition is the target row's offset (state x stride) with these bits in its low three
+    // bits, so the scan loops learn what the target needs without reading anything else. kUnknown
+    // has every bit set. Forward: kTagMatch, the target holds Match (not first); kTagStop, the
+    // target is empty, has Match first or a match one unit back; kTagStart, a start state.
+    // Reverse: kTagMatch, the target may accept (with assertions: for some unit before it);
+    // kTagStop, the target is empty.
+    static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagMask = 7;
     struct Cache {
         std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
         std::vector<std::uint8_t> flags;                 // per state, see kHasMatch...
         // Per state: forward, the unit before its position; reverse, the unit after it.
         std::vector<std::uint8_t> context;
-        std::vector<std::uint8_t> quiet;     // forward: no flags and not a start state
         std::vector<std::uint8_t> resolved;  // per state x context: 0 unknown, 1 no, 2 yes
-        std::vector<std::int32_t> next;                  // states x classes
+        // Rows of stride_ entries: one tagged transition per class, then the state's id.
+        std::vector<std::int32_t> next;
         std::unordered_map<std::string, std::int32_t> index;
         std::size_t memory = 0;
     };
@@ -63,14 +70,21 @@ private:
     enum : std::uint8_t { kHasMatch = 1, kMatchFirst = 2, kMatchedBefore = 4, kMatchBehind = 8 };
 
     std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags, std::uint8_t context);
+    std::int32_t Id(const Cache& cache, std::int32_t offset) const {
+        return cache.next[std::size_t(offset) + class_count_];
+    }
+    std::int32_t ForwardTag(std::int32_t state) const;
+    std::int32_t ReverseTag(std::int32_t state);
     std::int32_t ForwardStep(std::int32_t state, std::uint32_t cls);
     std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
+    Outcome Reverse(std::u16string_view text, std::size_t from, Bounds& bounds);
     void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before, std::uint8_t after);
     void Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out);
     bool MatchesAtEnd(std::int32_t state);
     bool AcceptsAt(std::int32_t state, std::uint8_t before);
     bool Accepts(std::uint32_t pc, char16_t unit) const;
     void NextGeneration();
+    void CountSkip(std::size_t at, std::size_t next);
     std::uint8_t ContextBefore(std::u16string_view text, std::size_t pos) const {
         return !has_assertions_ ? kOther : pos == 0 ? kLine : context_of_class_[class_of_[text[pos - 1]]];
     }
@@ -79,6 +93,7 @@ private:
     std::vector<std::uint8_t> class_of_;  // per code unit
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
+    std::uint32_t stride_ = 0;  // entries per row: the classes and the id, rounded up to 8
     bool has_assertions_ = false;
     std::vector<std::uint8_t> context_of_class_;  // kOther, kWord or kLine (always kOther without assertions)
     std::vector<std::uint32_t> seen_;  // generation stamps per pc
@@ -89,8 +104,15 @@ private:
     std::vector<std::vector<std::vector<std::uint32_t>>> predecessors_;
     std::vector<std::uint8_t> mark_;  // scratch, per pc
     Cache forward_, reverse_;
-    std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};
-    std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};
+    std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // row offsets
+    std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // ids
+    // Whether next_candidate is asked at start states: it stops when its skips are too short to
+    // pay for the calls (the scan loop then runs through start states), until the next search.
+    bool use_candidates_ = true;
+    std::size_t candidate_calls_ = 0;
+    std::size_t candidate_skipped_ = 0;
+    std::size_t retry_candidates_at_ = 0;
+    std::size_t last_from_ = 0;
     std::uint64_t steps_ = 0;
 };
 
