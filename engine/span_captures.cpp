@@ -13,12 +13,15 @@ using LoopKind = SpanCapturePlan::LoopKind;
 
 bool IsConsuming(Opcode op) { return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass; }
 
-// The units a consuming instruction accepts, as ranges.
+// The units a consuming instruction accepts.
 CharClass UnitsOf(const Program& program, const Inst& in) {
     if (in.op == Opcode::kClass) return program.classes[in.a];
-    std::vector<UnitRange> units{{char16_t(in.a), char16_t(in.a)}};
-    if (in.op == Opcode::kCharFold)
-        for (const char16_t e : CaseEquivalents(char16_t(in.a))) units.emplace_back(e, e);
+    const char16_t unit = char16_t(in.a);
+    if (in.op == Opcode::kChar) return CharClass({{unit, unit}});
+    std::vector<UnitRange> units;
+    if (Canonicalize(unit) == unit) units.emplace_back(unit, unit);
+    for (const char16_t e : CaseEquivalents(unit))
+        if (Canonicalize(e) == unit) units.emplace_back(e, e);
     return CharClass(std::move(units));
 }
 
@@ -104,9 +107,9 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         const bool plus_body = s > 0 && IsConsuming(code[s - 1].op);
         Loop loop;
         if ((star_body && split.a == s + 1) || (plus_body && split.a == s - 1)) {
-            loop = Loop{LoopKind::kGreedyScan, split.a, split.b, {}};
+            loop = Loop{LoopKind::kGreedyScan, split.a, split.b, UnitsOf(program, code[split.a]), {}};
         } else if ((star_body && split.b == s + 1) || (plus_body && split.b == s - 1)) {
-            loop = Loop{LoopKind::kLazySkip, split.b, split.a, {}};
+            loop = Loop{LoopKind::kLazySkip, split.b, split.a, UnitsOf(program, code[split.b]), {}};
         } else {
             continue;
         }
@@ -114,7 +117,7 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         if (!ContinuationStarts(program, loop.exit, units)) continue;
         CharClass starts(std::move(units));
         // A greedy loop gives a unit back usefully only when the continuation can start with it.
-        if (loop.kind == LoopKind::kGreedyScan && Overlap(starts, UnitsOf(program, code[loop.body]))) continue;
+        if (loop.kind == LoopKind::kGreedyScan && Overlap(starts, loop.units)) continue;
         if (loop.kind == LoopKind::kLazySkip) loop.starts = std::move(starts);
         plan->loops[s] = std::move(loop);
     }
@@ -126,16 +129,6 @@ SpanCaptures::SpanCaptures(const Program& program)
       plan_(program.span_plan ? program.span_plan : SpanCapturePlan::For(program)),
       values_(program.ValueCount(), -1) {
     stack_.reserve(64);
-}
-
-bool SpanCaptures::Consumes(std::uint32_t pc, char16_t unit) const {
-    const Inst& in = program_.code[pc];
-    switch (in.op) {
-        case Opcode::kChar: return unit == in.a;
-        case Opcode::kCharFold: return Canonicalize(unit) == in.a;
-        case Opcode::kClass: return program_.classes[in.a].Contains(unit);
-        default: return false;
-    }
 }
 
 bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::size_t end_of_match,
@@ -196,7 +189,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     const SpanCapturePlan::Loop& loop = loops[pc];
                     if (loop.kind == LoopKind::kGreedyScan) {
                         const std::int32_t from = pos;
-                        while (pos < end && Consumes(loop.body, text[pos])) ++pos;
+                        while (pos < end && loop.units.Contains(text[pos])) ++pos;
                         if (pos != from) {
                             pc = loop.exit;
                             break;
@@ -204,7 +197,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     } else if (loop.kind == LoopKind::kLazySkip) {
                         // Where the continuation cannot start, the lazy loop can only go on.
                         const std::int32_t from = pos;
-                        while (pos < end && !loop.starts.Contains(text[pos]) && Consumes(loop.body, text[pos])) ++pos;
+                        while (pos < end && !loop.starts.Contains(text[pos]) && loop.units.Contains(text[pos])) ++pos;
                         if (pos != from) break;  // the same Split, entered anew further on
                     }
                     stack_.push_back(Frame{in.b, pos});

@@ -32,6 +32,7 @@ struct SpanCapturePlan {
         LoopKind kind = LoopKind::kNone;
         std::uint32_t body = 0;  // the consuming instruction
         std::uint32_t exit = 0;  // where the loop continues
+        CharClass units;         // what the body accepts
         CharClass starts;        // kLazySkip: units that can start the continuation
     };
     std::vector<Loop> loops;                // per pc
@@ -63,7 +64,6 @@ private:
         std::int32_t value;    // kChoice: position; otherwise the old value
     };
     static constexpr std::uint32_t kRestoreBit = 0x80000000u;
-    bool Consumes(std::uint32_t pc, char16_t unit) const;
 
     const Program& program_;
     std::shared_ptr<const SpanCapturePlan> plan_;
