@@ -97,9 +97,15 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         if (memo[pc]) plan->memo_index[pc] = plan->memo_count++;
 
     plan->loops.resize(code.size());
+    plan->branches.resize(code.size());
     for (std::uint32_t s = 0; s < code.size(); ++s) {
         const Inst& split = code[s];
         if (split.op != Opcode::kSplit) continue;
+        Branches& branches = plan->branches[s];
+        std::vector<UnitRange> units;
+        if ((branches.a_known = ContinuationStarts(program, split.a, units))) branches.a = CharClass(std::move(units));
+        units.clear();
+        if ((branches.b_known = ContinuationStarts(program, split.b, units))) branches.b = CharClass(std::move(units));
         // body; Split body, exit            (greedy +)      body; Split exit, body          (lazy +)
         // Split body, exit; body; Jump s    (greedy *)      Split exit, body; body; Jump s  (lazy *)
         const bool star_body = s + 2 < code.size() && IsConsuming(code[s + 1].op) &&
@@ -113,7 +119,7 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         } else {
             continue;
         }
-        std::vector<UnitRange> units;
+        units.clear();
         if (!ContinuationStarts(program, loop.exit, units)) continue;
         CharClass starts(std::move(units));
         // A greedy loop gives a unit back usefully only when the continuation can start with it.
@@ -144,6 +150,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
     const Inst* const code = program_.code.data();
     const std::uint32_t* const memo_index = plan_->memo_index.data();
     const SpanCapturePlan::Loop* const loops = plan_->loops.data();
+    const SpanCapturePlan::Branches* const branches = plan_->branches.data();
     std::uint64_t* const visited = visited_.data();
     const char16_t* const text = subject.data();
     const std::int32_t end = std::int32_t(hi);
@@ -199,6 +206,17 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                         const std::int32_t from = pos;
                         while (pos < end && !loop.starts.Contains(text[pos]) && loop.units.Contains(text[pos])) ++pos;
                         if (pos != from) break;  // the same Split, entered anew further on
+                    }
+                    if (pos < end) {
+                        const SpanCapturePlan::Branches& next = branches[pc];
+                        if (next.a_known && !next.a.Contains(text[pos])) {
+                            pc = in.b;
+                            break;
+                        }
+                        if (next.b_known && !next.b.Contains(text[pos])) {
+                            pc = in.a;
+                            break;
+                        }
                     }
                     stack_.push_back(Frame{in.b, pos});
                     pc = in.a;

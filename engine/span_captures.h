@@ -9,7 +9,8 @@
 // skip work (PCRE calls the first kind auto-possessification):
 //   - a greedy loop whose continuation cannot start with a unit the loop consumes gives nothing
 //     back usefully, so it runs as one scan without choice points;
-//   - a lazy loop tries its continuation only where the next unit can start it.
+//   - a lazy loop tries its continuation only where the next unit can start it;
+//   - more generally, a branch of a Split that cannot start with the next unit is not tried.
 // Tested by tests/engine/semantics_test.cpp (every DFA row with groups goes through it).
 #pragma once
 
@@ -36,6 +37,13 @@ struct SpanCapturePlan {
         CharClass starts;        // kLazySkip: units that can start the continuation
     };
     std::vector<Loop> loops;                // per pc
+    // Per Split: the units its branches can start with at a position before the match's end,
+    // when known (a branch that cannot start with the next unit is not tried).
+    struct Branches {
+        bool a_known = false, b_known = false;
+        CharClass a, b;
+    };
+    std::vector<Branches> branches;  // per pc
     std::vector<std::uint32_t> memo_index;  // per pc: its row in the visited set, or kNone
     std::uint32_t memo_count = 0;
 
