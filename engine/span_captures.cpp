@@ -161,8 +161,11 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
     std::int32_t pos = std::int32_t(start);
     std::uint64_t steps = 0;
 
+    // A value needs restoring only if a choice is left to resume; with none, failing ends the
+    // attempt (deterministic stretches of the pattern push nothing).
+    std::size_t choices = 0;
     auto set_value = [&](std::uint32_t index, std::int32_t value) {
-        stack_.push_back(Frame{index | kRestoreBit, values[index]});
+        if (choices) stack_.push_back(Frame{index | kRestoreBit, values[index]});
         values[index] = value;
     };
 
@@ -219,6 +222,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                         }
                     }
                     stack_.push_back(Frame{in.b, pos});
+                    ++choices;
                     pc = in.a;
                     break;
                 }
@@ -277,6 +281,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                 values[f.target & ~kRestoreBit] = f.value;
                 continue;
             }
+            --choices;
             pc = f.target;
             pos = f.value;
             break;
