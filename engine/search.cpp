@@ -106,13 +106,33 @@ std::uint64_t Searcher::steps() const noexcept {
            (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
+// Whether a match can start at `i` as far as its first three units tell (LiteralFacts::pairs).
+bool Searcher::PairsAllow(std::size_t i) const {
+    const LiteralFacts& facts = program_.facts;
+    const char16_t* const text = subject_.data();
+    const std::size_t n = subject_.size();
+    if (facts.pairs.empty() || i + 1 >= n) return true;
+    const std::uint32_t h = PairHash(text[i], text[i + 1]);
+    if (!((facts.pairs[h >> 6] >> (h & 63)) & 1)) return false;
+    if (facts.next_pairs.empty() || i + 2 >= n) return true;
+    const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
+    return (facts.next_pairs[g >> 6] >> (g & 63)) & 1;
+}
+
 std::size_t Searcher::NextCandidate(std::size_t from) const {
     const LiteralFacts& facts = program_.facts;
     switch (skip_) {
         case Skip::kNone: return from;
         case Skip::kPrefix: return FindUnits(subject_, from, facts.prefix);
-        case Skip::kUnits:
-            return FindAnyUnit(subject_, from, std::span<const char16_t>(skip_units_, skip_unit_count_));
+        case Skip::kUnits: {
+            // The few first units are found by a vector scan; the next two units then weed out
+            // most false starts (case-insensitive words) before a matcher is started.
+            const std::span<const char16_t> units(skip_units_, skip_unit_count_);
+            for (std::size_t at = from;; ++at) {
+                at = FindAnyUnit(subject_, at, units);
+                if (at == kNotFound || PairsAllow(at)) return at;
+            }
+        }
         case Skip::kLineStarts: {
             if (from == 0) return 0;
             static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};

@@ -38,6 +38,7 @@ public:
 
 private:
     std::size_t NextCandidate(std::size_t from) const;
+    bool PairsAllow(std::size_t i) const;
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
     bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop, std::span<std::int32_t> slots);
 
