@@ -1,13 +1,25 @@
-// The vectorised scans against a plain loop, around the 8-, 16- and 32-unit block edges and the
-// text's end.
+// The vectorised scans at every instruction-set level this CPU has, against plain searches:
+// short texts around the 8-, 16- and 32-unit block edges and the text's end; long texts at
+// every 2-byte alignment within a 64-byte line (the wide scans align their main loop and end
+// in a masked or overlapping block); units that a zero-filled lane or a signed compare could
+// confuse.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/unit_scan.h"
 
 namespace vantello::engine::testing {
 namespace {
+
+std::vector<ScanLevel> Levels() {
+    std::vector<ScanLevel> levels;
+    for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512})
+        if (level <= BestScanLevel()) levels.push_back(level);
+    return levels;
+}
 
 std::size_t PlainFind(std::u16string_view text, std::size_t from, std::u16string_view needle) {
     return text.find(needle, from);
@@ -20,22 +32,111 @@ TEST(UnitScan, AgreesWithAPlainSearchAtEveryOffset) {
     // Needles whose rarest units sit in the middle or repeat (the scan tests the two rarest).
     const Row rows[] = {{u"a"},      {u"ab"},          {u"abc"},         {u"aab"},
                         {u"b\u0444a"}, {u"abcabcabcab"}, {u"ab\u0444ab"}, {u"aaba"}};
-    // Lengths past 64 reach the 32- and 16-position blocks of the wide scan and their tails.
-    for (std::size_t length = 0; length < 72; ++length) {
-        for (std::size_t at = 0; at < length; at += length < 40 ? 1 : 5) {
-            std::u16string text(length, u'a');
-            for (std::size_t i = 0; i < length; i += 3) text[i] = u'b';
-            text[at] = u'\u0444';
-            for (const Row& row : rows) {
+    for (const ScanLevel level : Levels()) {
+        // Lengths past 64 reach the 32- and 16-position blocks of the wide scans and their tails.
+        for (std::size_t length = 0; length < 72; ++length) {
+            for (std::size_t at = 0; at < length; at += length < 40 ? 1 : 5) {
+                std::u16string text(length, u'a');
+                for (std::size_t i = 0; i < length; i += 3) text[i] = u'b';
+                text[at] = u'\u0444';
+                for (const Row& row : rows) {
+                    for (std::size_t from = 0; from <= length; ++from) {
+                        EXPECT_EQ(FindUnits(level, text, from, row.needle), PlainFind(text, from, row.needle))
+                            << int(level) << " " << length << " " << at << " " << from;
+                    }
+                }
                 for (std::size_t from = 0; from <= length; ++from) {
-                    EXPECT_EQ(FindUnits(text, from, row.needle), PlainFind(text, from, row.needle))
-                        << length << " " << at << " " << from;
+                    const char16_t unit[] = {u'\u0444'};
+                    EXPECT_EQ(FindAnyUnit(level, text, from, unit), text.find(u'\u0444', from));
+                    const char16_t set[] = {u'x', u'\u0444', u'y'};
+                    EXPECT_EQ(FindAnyUnit(level, text, from, set), text.find_first_of(u"x\u0444y", from));
                 }
             }
-            for (std::size_t from = 0; from <= length; ++from) {
-                EXPECT_EQ(FindUnit(text, from, u'\u0444'), text.find(u'\u0444', from));
-                const char16_t set[] = {u'x', u'\u0444', u'y'};
-                EXPECT_EQ(FindAnyUnit(text, from, set), text.find_first_of(u"x\u0444y", from));
+        }
+    }
+}
+
+// A small deterministic generator, so that failures reproduce.
+struct Lcg {
+    std::uint32_t state;
+    std::uint32_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+};
+
+// Texts long enough for the aligned main loops (128 positions per step with AVX-512), seen
+// through every shift within a 64-byte line, so that the unaligned first block, the aligned
+// loop and the masked or overlapping last block all take every length. The text is a common
+// letter sprinkled with the needle's own units (candidates that fail the full comparison,
+// several in one block); a copy of the needle with one unit changed is planted, then the
+// needle itself at each position in turn, and another copy right after the text's end, which
+// no scan may see.
+TEST(UnitScan, EveryLevelAgreesOnLongTextsAtEveryAlignment) {
+    const std::u16string_view needles[] = {
+        u"zq",
+        u"Sherlock Holmes",
+        u"\u0428\u0435\u0440\u043B\u043E\u043A \u0425\u043E\u043B\u043C\u0441",
+        std::u16string_view(u"\0x\0", 3),  // unit 0 is what masked-off lanes read as
+        std::u16string_view(u"\0\0", 2),
+        u"a\uFFFF\u8000b",                    // units a signed comparison would order wrongly
+        u"0123456789abcdefghijklmnopqrstuv",   // 32 units: a needle that fills one vector
+        u"0123456789abcdefghijklmnopqrstuvw",  // 33: compared by memcmp
+        u"the quick brown fox jumps over the lazy dog",
+    };
+    constexpr std::size_t kLength = 423;
+    for (const ScanLevel level : Levels()) {
+        for (const std::u16string_view needle : needles) {
+            const std::size_t m = needle.size();
+            for (std::size_t shift = 0; shift < 32; ++shift) {
+                Lcg rng{std::uint32_t(shift * 7919 + m)};
+                std::u16string buffer(shift + kLength, u'e');
+                for (char16_t& unit : buffer)
+                    if (rng.Next() % 6 == 0) unit = needle[rng.Next() % m];
+                buffer += needle;
+                for (std::size_t at = 0; at + m <= kLength; at += 11) {
+                    std::u16string planted = buffer;
+                    const std::size_t decoy = shift + (at * 7) % (kLength - m);
+                    planted.replace(decoy, m, needle);
+                    planted[decoy + rng.Next() % m] = u'e';
+                    planted.replace(shift + at, m, needle);
+                    const std::u16string_view text = std::u16string_view(planted).substr(shift, kLength);
+                    for (const std::size_t from : {std::size_t(0), at / 2, at - 32, at - 31, at, at + 1, kLength - 40,
+                                                   kLength}) {
+                        if (from > kLength) continue;
+                        EXPECT_EQ(FindUnits(level, text, from, needle), PlainFind(text, from, needle))
+                            << int(level) << " needle " << m << " shift " << shift << " at " << at << " from "
+                            << from;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The same for one to four units, including unit 0 and units with the top bit set: a text of
+// none of the set's units but one, and the whole set right after the text's end.
+TEST(UnitScan, EveryLevelFindsAnyOfUpToFourUnitsAtEveryAlignment) {
+    const std::u16string_view sets[] = {
+        u"q", std::u16string_view(u"\0", 1), u"\r\n", u"\uFFFF\u8000\u7FFF", u"\u0428\u0448xy",
+    };
+    constexpr std::size_t kLength = 300;
+    for (const ScanLevel level : Levels()) {
+        for (const std::u16string_view set : sets) {
+            const std::span<const char16_t> units(set.data(), set.size());
+            for (std::size_t shift = 0; shift < 32; ++shift) {
+                for (std::size_t at = 0; at <= kLength; at += at < 40 || at > kLength - 40 ? 1 : 7) {
+                    std::u16string buffer(shift + kLength, u'e');
+                    if (at < kLength) buffer[shift + at] = set[at % set.size()];
+                    buffer += set;
+                    const std::u16string_view text = std::u16string_view(buffer).substr(shift, kLength);
+                    for (const std::size_t from : {std::size_t(0), at / 2, at, at + 1}) {
+                        if (from > kLength) continue;
+                        EXPECT_EQ(FindAnyUnit(level, text, from, units), text.find_first_of(set, from))
+                            << int(level) << " set " << set.size() << " shift " << shift << " at " << at
+                            << " from " << from;
+                    }
+                }
             }
         }
     }
