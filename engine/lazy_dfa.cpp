@@ -110,7 +110,7 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
         class_of_[u] = cls;
     }
     class_count_ = std::uint32_t(representative_.size());
-    stride_ = (class_count_ + 1 + std::uint32_t(kTagMask)) & ~std::uint32_t(kTagMask);
+    stride_ = (class_count_ + 1 + 2 * std::uint32_t(kTagMask)) & ~std::uint32_t(kTagMask);
     seen_.assign(program.code.size(), 0);
     mark_.assign(program.code.size(), 0);
     for (const Inst& in : program.code) has_assertions_ = has_assertions_ || IsAssertion(in.op);
@@ -214,7 +214,9 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
     cache.context.push_back(context);
     cache.resolved.resize(cache.resolved.size() + kContexts, 0);
     cache.next.resize(cache.next.size() + stride_, kUnknown);
-    cache.next[std::size_t(id) * stride_ + class_count_] = id;
+    const std::int32_t tag = &cache == &forward_ ? ForwardTag(id) : ReverseTag(id);
+    cache.row.push_back(id * std::int32_t(stride_) + tag);
+    cache.next[std::size_t(cache.row.back()) + class_count_] = id;
     cache.index.emplace(std::move(key), id);
     return id;
 }
@@ -223,10 +225,9 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
 // not a stop: the next position starts afresh (^ after a unit that is no line break).
 std::int32_t LazyDfa::ForwardTag(std::int32_t state) const {
     const std::uint8_t flags = forward_.flags[std::size_t(state)];
-    const std::int32_t offset = state * std::int32_t(stride_);
-    const bool start = offset == forward_start_[0] || offset == forward_start_[1] || offset == forward_start_[2];
+    const bool start = (flags & kFresh) != 0;
     std::int32_t tag = start ? kTagStart : 0;
-    if (flags & kHasMatch) tag |= kTagMatch;
+    if (flags & kHasMatch) tag |= start ? kTagMatch | kTagStop : kTagMatch;
     if ((flags & (kMatchFirst | kMatchBehind)) || (!start && forward_.states[std::size_t(state)].empty()))
         tag |= kTagStop;
     return tag;
@@ -283,17 +284,24 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
         }
         if (Accepts(pc, unit)) Closure(pc + 1, out, context, kPending);
     }
+    const std::size_t advanced = out.size();
     const bool matched = (flags & (kMatchedBefore | kHasMatch)) != 0 || matched_here;
     if (!matched) Closure(0, out, context, kPending);
     std::uint8_t next_flags = matched ? kMatchedBefore : 0;
     if (matched_here && has_assertions_) next_flags |= kMatchBehind;
+    // A start thread whose pcs are all taken by older threads adds nothing (the older ones have
+    // priority), so the origin stays single.
+    if (advanced == 0 && !matched) {
+        next_flags |= kFresh | kOneOrigin;
+    } else if ((flags & kOneOrigin) && out.size() == advanced) {
+        next_flags |= kOneOrigin;
+    }
     for (std::size_t i = 0; i < out.size(); ++i)
         if (program_.code[out[i]].op == Opcode::kMatch) next_flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
     const std::int32_t next = Intern(forward_, std::move(out), next_flags, context);
     if (next == kGiveUp) return kGiveUp;
-    const std::int32_t tagged = next * std::int32_t(stride_) | ForwardTag(next);
-    forward_.next[std::size_t(state) * stride_ + cls] = tagged;
-    return tagged;
+    forward_.next[std::size_t(forward_.row[std::size_t(state)]) + cls] = forward_.row[std::size_t(next)];
+    return forward_.row[std::size_t(next)];
 }
 
 // Whether the entry's closure, taken where the unit before is `before`, meets the state.
@@ -330,9 +338,8 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
     std::sort(out.begin(), out.end());
     const std::int32_t next = Intern(reverse_, std::move(out), 0, context);
     if (next == kGiveUp) return kGiveUp;
-    const std::int32_t tagged = next * std::int32_t(stride_) | ReverseTag(next);
-    reverse_.next[std::size_t(state) * stride_ + cls] = tagged;
-    return tagged;
+    reverse_.next[std::size_t(reverse_.row[std::size_t(state)]) + cls] = reverse_.row[std::size_t(next)];
+    return reverse_.row[std::size_t(next)];
 }
 
 // Skips shorter than this on average do not pay for the call that found them: the scan loop
@@ -367,7 +374,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             std::vector<std::uint32_t> start;
             NextGeneration();
             Closure(0, start, has_assertions_ ? ctx : kOther, kPending);
-            std::uint8_t flags = 0;
+            std::uint8_t flags = kFresh | kOneOrigin;
             for (std::size_t i = 0; i < start.size(); ++i)
                 if (program_.code[start[i]].op == Opcode::kMatch) flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
             const std::int32_t id = Intern(forward_, std::move(start), flags, has_assertions_ ? ctx : kOther);
@@ -375,7 +382,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
                 forward_start_[kOther] = kUnknown;
                 return Outcome::kGaveUp;
             }
-            forward_start_[ctx] = id * std::int32_t(stride_);
+            forward_start_[ctx] = forward_.row[std::size_t(id)];
         }
     }
     // A search of a new text (or from its start again) judges next_candidate afresh.
@@ -385,30 +392,24 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         candidate_skipped_ = 0;
     }
     last_from_ = from;
-    auto is_start = [this](std::int32_t offset) {
-        return offset == forward_start_[0] || offset == forward_start_[1] || offset == forward_start_[2];
-    };
-
     // Forward: the end of the leftmost-first match. `s` is a row offset.
     const char16_t* const units = text.data();
     const std::size_t n = text.size();
     const std::uint8_t* const class_of = class_of_.data();
     std::int32_t s = forward_start_[ContextBefore(text, from)];
     std::size_t last_end = npos;
-    // Where the match starts when a start state entered afresh (not by a step, which may carry
-    // older threads into the same state) already holds Match: no reverse pass is needed.
-    std::size_t known_start = npos;
-    if (forward_.flags[std::size_t(Id(forward_, s))] & kHasMatch) known_start = from;
+    std::size_t origin = from;  // where the last start state was entered
     std::size_t p = from;
     for (;;) {
         if (!use_candidates_ && p >= retry_candidates_at_) use_candidates_ = true;
         const std::int32_t id = Id(forward_, s);
         const std::uint8_t f = forward_.flags[std::size_t(id)];
+        if (f & kFresh) origin = p;
         if (f & kMatchBehind) last_end = p - 1;
         if (f & kHasMatch) {
             last_end = p;
             if (f & kMatchFirst) break;
-        } else if (!is_start(s)) {
+        } else if (!(f & kFresh)) {
             if (forward_.states[std::size_t(id)].empty()) break;
         } else if (p < n && use_candidates_) {
             const std::size_t next = next_candidate(p);
@@ -417,42 +418,41 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             if (next != p) {
                 p = next;
                 s = forward_start_[ContextBefore(text, p)];
-                if (forward_.flags[std::size_t(Id(forward_, s))] & kHasMatch) {
-                    known_start = p;
-                    continue;
-                }
+                continue;
             }
         }
         if (p >= n) {
-            if (has_assertions_ && MatchesAtEnd(Id(forward_, s))) last_end = n;
+            if (has_assertions_ && MatchesAtEnd(id)) last_end = n;
             break;
         }
         const std::int32_t* const table = forward_.next.data();
-        const std::int32_t leave = use_candidates_ ? kTagMask : kTagMatch | kTagStop;
+        const std::int32_t leave = use_candidates_ ? kTagStop | kTagStart : kTagStop;
         const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
         std::int32_t t = kUnknown;
+        // Selects rather than branches for the bookkeeping: which units cross a match or start
+        // state depends on the text, and mispredicted branches cost more than the selects.
         while (p < end) {
             t = table[s + class_of[units[p]]];
-            const std::int32_t tag = t & leave;
-            if (tag != 0) {
-                if (tag != kTagMatch) break;
-                last_end = p + 1;
-            }
-            s = t & ~kTagMask;
+            if (t & leave) break;
             ++p;
+            last_end = (t & kTagMatch) ? p : last_end;
+            origin = (t & kTagStart) ? p : origin;
+            s = t;
         }
         if (p >= end) continue;
         if (t < 0) t = ForwardStep(Id(forward_, s), class_of[units[p]]);
         if (t == kGiveUp) return Outcome::kGaveUp;
-        s = t & ~kTagMask;
+        s = t;
         ++p;
     }
     steps_ += p - from;
     if (last_end == npos) return Outcome::kNoMatch;
     bounds.end = last_end;
     bounds.stop = std::min(p + 1, n);
-    if (known_start != npos) {
-        bounds.start = known_start;
+    // No start thread is added once a match was seen, so the state where the scan stopped tells
+    // whether the winning thread started at `origin`: then no reverse pass is needed.
+    if (forward_.flags[std::size_t(Id(forward_, s))] & kOneOrigin) {
+        bounds.start = origin;
         return Outcome::kFound;
     }
     return Reverse(text, from, bounds);
@@ -475,7 +475,7 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
     }
     const std::int32_t first = reverse_start_[after_end];
     std::size_t start = AcceptsAt(first, ContextBefore(text, last_end)) ? last_end : npos;
-    std::int32_t r = first * std::int32_t(stride_);
+    std::int32_t r = reverse_.row[std::size_t(first)];
     const std::int32_t* table = reverse_.next.data();
     std::size_t q = last_end;
     while (q > from) {
@@ -487,7 +487,7 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
             table = reverse_.next.data();
         }
         --q;
-        r = t & ~kTagMask;
+        r = t;
         if (t & kTagMask) {
             if (t & kTagStop) break;
             if (!has_assertions_ ||

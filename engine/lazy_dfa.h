@@ -48,12 +48,13 @@ private:
     static constexpr std::uint8_t kOther = 0, kWord = 1, kLine = 2;
     static constexpr std::uint8_t kContexts = 3;
     static constexpr std::uint8_t kPending = 3;  // the unit after is not known yet
-    // A transition is the target row's offset (state x stride) with these bits in its low three
-    // bits, so the scan loops learn what the target needs without reading anything else. kUnknown
-    // has every bit set. Forward: kTagMatch, the target holds Match (not first); kTagStop, the
-    // target is empty, has Match first or a match one unit back; kTagStart, a start state.
-    // Reverse: kTagMatch, the target may accept (with assertions: for some unit before it);
-    // kTagStop, the target is empty.
+    // A transition is the offset of the target's row in `next`. A state's row starts at
+    // id x stride_ + its tag, so the low three bits of a transition say what the target needs
+    // and the value indexes the target's row as it is: the scan loops read one entry per unit.
+    // kUnknown has every bit set. Forward: kTagMatch, the target holds Match (not first);
+    // kTagStop, the target is empty, has Match first or a match one unit back, or is a start
+    // state holding Match; kTagStart, a start state. Reverse: kTagMatch, the target may accept
+    // (with assertions: for some unit before it); kTagStop, the target is empty.
     static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagMask = 7;
     struct Cache {
         std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
@@ -61,13 +62,24 @@ private:
         // Per state: forward, the unit before its position; reverse, the unit after it.
         std::vector<std::uint8_t> context;
         std::vector<std::uint8_t> resolved;  // per state x context: 0 unknown, 1 no, 2 yes
-        // Rows of stride_ entries: one tagged transition per class, then the state's id.
+        // Per state, a block of stride_ entries holding its row: one transition per class, then
+        // the state's id.
         std::vector<std::int32_t> next;
+        std::vector<std::int32_t> row;  // per state: its row's offset in `next`
         std::unordered_map<std::string, std::int32_t> index;
         std::size_t memory = 0;
     };
     // kMatchBehind: a match ended one unit back (found once an assertion saw the next unit).
-    enum : std::uint8_t { kHasMatch = 1, kMatchFirst = 2, kMatchedBefore = 4, kMatchBehind = 8 };
+    // kOneOrigin: every thread descends from one start thread. kFresh: every thread was started
+    // at this very position (no older thread is alive); the start states are the fresh states.
+    enum : std::uint8_t {
+        kHasMatch = 1,
+        kMatchFirst = 2,
+        kMatchedBefore = 4,
+        kMatchBehind = 8,
+        kOneOrigin = 16,
+        kFresh = 32
+    };
 
     std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags, std::uint8_t context);
     std::int32_t Id(const Cache& cache, std::int32_t offset) const {
@@ -93,7 +105,7 @@ private:
     std::vector<std::uint8_t> class_of_;  // per code unit
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
-    std::uint32_t stride_ = 0;  // entries per row: the classes and the id, rounded up to 8
+    std::uint32_t stride_ = 0;  // entries per state: the classes, the id, room for the tag; a multiple of 8
     bool has_assertions_ = false;
     std::vector<std::uint8_t> context_of_class_;  // kOther, kWord or kLine (always kOther without assertions)
     std::vector<std::uint32_t> seen_;  // generation stamps per pc
