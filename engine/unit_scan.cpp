@@ -116,6 +116,12 @@ struct PairScan {
     std::size_t starts, r1, r2;
 };
 
+// Units from p to the next address that is a multiple of `bytes`: 1 to bytes / 2 (UTF-16 text
+// is 2-byte aligned).
+inline std::size_t UnitsToAligned(const char16_t* p, std::size_t bytes) {
+    return (bytes - (reinterpret_cast<std::uintptr_t>(p) & (bytes - 1))) / sizeof(char16_t);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Portable loops; also the tails of the SSE2 scans.
 
@@ -150,17 +156,43 @@ std::size_t AnySse2(const char16_t* s, std::size_t i, std::size_t n, std::span<c
     return AnyPortable(s, i, n, units);
 }
 
+// Shaped like PairAvx512 below: aligned loads of the rarest unit, 32 starts per branch, the
+// second unit tested only where the first occurs.
 std::size_t PairSse2(const PairScan& p, std::size_t i) {
     const __m128i c1 = _mm_set1_epi16(std::int16_t(p.needle[p.r1]));
     const __m128i c2 = _mm_set1_epi16(std::int16_t(p.needle[p.r2]));
-    for (; i + 8 <= p.starts; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.s + i + p.r1));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.s + i + p.r2));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, c1), _mm_cmpeq_epi16(b, c2))));
-        for (; mask; mask &= mask - 1, mask &= mask - 1) {  // two mask bits per unit
-            const std::size_t at = i + std::size_t(__builtin_ctz(mask)) / 2;
+    auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // The first start among `bits` (two per unit, from `base`) where the whole needle occurs.
+    auto verify = [&](std::size_t base, unsigned bits) {
+        for (; bits; bits &= bits - 1, bits &= bits - 1) {
+            const std::size_t at = base + std::size_t(__builtin_ctz(bits)) / 2;
             if (EqualAt(p.s, at, p.needle)) return at;
         }
+        return kNotFound;
+    };
+    auto probe = [&](std::size_t at) {
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(load(p.s + at + p.r1), c1),
+                                                        _mm_cmpeq_epi16(load(p.s + at + p.r2), c2))));
+    };
+    if (i + 8 + 32 <= p.starts) {
+        const std::size_t at = verify(i, probe(i));
+        if (at != kNotFound) return at;
+        i += UnitsToAligned(p.s + i + p.r1, 16);
+    }
+    for (; i + 32 <= p.starts; i += 32) {
+        const char16_t* const a = p.s + i + p.r1;
+        const __m128i h[4] = {_mm_cmpeq_epi16(load(a), c1), _mm_cmpeq_epi16(load(a + 8), c1),
+                              _mm_cmpeq_epi16(load(a + 16), c1), _mm_cmpeq_epi16(load(a + 24), c1)};
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h[0], h[1]), _mm_or_si128(h[2], h[3])))) continue;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const __m128i b = load(p.s + i + 8 * k + p.r2);
+            const std::size_t at = verify(i + 8 * k, unsigned(_mm_movemask_epi8(_mm_and_si128(h[k], _mm_cmpeq_epi16(b, c2)))));
+            if (at != kNotFound) return at;
+        }
+    }
+    for (; i + 8 <= p.starts; i += 8) {
+        const std::size_t at = verify(i, probe(i));
+        if (at != kNotFound) return at;
     }
     return PairPortable(p, i);
 }
@@ -181,12 +213,6 @@ std::size_t PairSse2(const PairScan& p, std::size_t i) {
 
 #define VANTELLO_AVX2 __attribute__((target("avx2")))
 #define VANTELLO_AVX512 __attribute__((target("avx512bw")))
-
-// Units from p to the next address that is a multiple of `bytes`: 1 to bytes / 2 (UTF-16 text
-// is 2-byte aligned).
-inline std::size_t UnitsToAligned(const char16_t* p, std::size_t bytes) {
-    return (bytes - (reinterpret_cast<std::uintptr_t>(p) & (bytes - 1))) / sizeof(char16_t);
-}
 
 // Bits (two per unit) of the zero lanes of d.
 VANTELLO_AVX2 inline unsigned ZeroLanesAvx2(__m256i d) {
