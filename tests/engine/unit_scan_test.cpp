@@ -2,10 +2,11 @@
 // short texts around the 8-, 16- and 32-unit block edges and the text's end; long texts at
 // every 2-byte alignment within a 64-byte line (the wide scans align their main loop and end
 // in a masked or overlapping block); units that a zero-filled lane or a signed compare could
-// confuse.
+// confuse; texts that end where their heap block ends, for AddressSanitizer builds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,27 @@ TEST(UnitScan, EveryLevelFindsAnyOfUpToFourUnitsAtEveryAlignment) {
                             << " from " << from;
                     }
                 }
+            }
+        }
+    }
+}
+
+// Texts that end exactly where their heap block ends, so that an AddressSanitizer build reports
+// any load past the text's end, even one whose lanes the scan would ignore.
+TEST(UnitScan, NoLevelReadsPastTheTextsEnd) {
+    const std::u16string_view needles[] = {u"zq", u"Sherlock Holmes", u"0123456789abcdefghijklmnopqrstuvw"};
+    const char16_t set[] = {u'q', u'z', u'\r'};
+    for (const ScanLevel level : Levels()) {
+        for (std::size_t length = 0; length < 300; length += length < 70 ? 1 : 13) {
+            const std::unique_ptr<char16_t[]> block(new char16_t[length]);
+            for (std::size_t i = 0; i < length; ++i) block[i] = u"eSzq"[i % 7 == 0 ? 1 + i % 3 : 0];
+            const std::u16string_view text(block.get(), length);
+            for (const std::size_t from : {std::size_t(0), length / 2, length > 0 ? length - 1 : 0}) {
+                for (const std::u16string_view needle : needles)
+                    EXPECT_EQ(FindUnits(level, text, from, needle), PlainFind(text, from, needle))
+                        << int(level) << " " << length << " " << from;
+                EXPECT_EQ(FindAnyUnit(level, text, from, set), text.find_first_of(u"qz\r", from))
+                    << int(level) << " " << length << " " << from;
             }
         }
     }
