@@ -119,7 +119,8 @@ private:
     std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // row offsets
     std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // ids
     // Whether next_candidate is asked at start states: it stops when its skips are too short to
-    // pay for the calls (the scan loop then runs through start states), until the next search.
+    // pay for the calls (the scan loop then runs through start states) and is asked again after
+    // a stretch of text, or when a search starts at 0 or before the previous one (a new search).
     bool use_candidates_ = true;
     std::size_t candidate_calls_ = 0;
     std::size_t candidate_skipped_ = 0;

@@ -1,0 +1,128 @@
+// The lazy DFA's scan loops on long subjects, against the Pike VM (another matcher, no shared
+// code): the semantics table only has short subjects, which never reach what the DFA does over
+// long runs. Dense stretches (next_candidate skips little, so the DFA stops asking it), long
+// sparse ones (asked again after a while), long runs of match states ([\s\S]*, \w+) and start
+// pcs reached by older threads ((ab)*c).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/lazy_dfa.h"
+#include "engine/program.h"
+#include "tests/engine/test_util.h"
+
+namespace vantello::engine::testing {
+namespace {
+
+// Words and separators picked by a seeded generator: the same subject on every run.
+std::u16string Dense(std::mt19937& rng, std::size_t length) {
+    static const char* const kWords[] = {"ab",   "abc",     "ababc", "Holmes", "Watson", "ring", "nation",
+                                         "aaaa", "Mr",      "x",     "z",      "bcd",    "ing",  "Abcdefghijkl",
+                                         "n",    "running", "a@b.c", "\"Hi!\"", "ababab", "c",   "7"};
+    static const char* const kSeparators[] = {" ", "  ", "\n", "\r\n", ", ", ". ", "-", ""};
+    std::string out;
+    while (out.size() < length) {
+        out += kWords[rng() % std::size(kWords)];
+        out += kSeparators[rng() % std::size(kSeparators)];
+    }
+    return U16(out);
+}
+
+// Long runs without candidates for most patterns, a word now and then.
+std::u16string Sparse(std::mt19937& rng, std::size_t length) {
+    std::string out;
+    while (out.size() < length) {
+        out += std::string(200 + rng() % 3000, rng() % 2 ? ' ' : '-');
+        out += rng() % 2 ? "Holmes ring" : "ab\nc";
+    }
+    return U16(out);
+}
+
+// Where two descriptions first differ, with some context, instead of two long strings.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const std::size_t from = i > 60 ? i - 60 : 0;
+    return "at " + std::to_string(i) + ": dfa \"" + a.substr(from, 120) + "\" vs pike vm \"" + b.substr(from, 120) +
+           "\"";
+}
+
+struct Row {
+    const char16_t* pattern;
+    unsigned flags;
+};
+
+const Row kRows[] = {
+    {u"\\w+", 0},
+    {u"[\\s\\S]*", 0},
+    {u"[a-zA-Z]+ing", 0},
+    {u"[A-Za-z]{8,13}", 0},
+    {u"\\b\\w+n\\b", 0},
+    {u"\\w+\\s+Holmes\\s+\\w+", 0},
+    {u"Holmes|Watson|ring", 0},
+    {u"holmes|WATSON", kIgnoreCase},
+    {u"([\\w.+-]+)@([\\w.-]+)\\.([\\w.-]+)", 0},
+    {u"[\"'][^\"']{0,30}[?!.][\"']", 0},
+    {u"(ab)*c", 0},
+    {u"(a+)*[b-z]", 0},
+    {u"(?:ab|a)(?:c|bcd)", 0},
+    {u"(a|ab)(c|bcd)(d*)", 0},
+    {u"x*", 0},
+    {u"a*?b", 0},
+    {u"[a-c]+?c", 0},
+    {u"^\\w+$", kMultiline},
+    {u"^|-$", kMultiline},
+    {u"\\B\\w\\b", 0},
+    {u"g\\b|\\bM", 0},
+    {u".{0,3}z", 0},
+};
+
+TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
+    std::mt19937 rng(20240611);
+    // Sparse stretch longer than the distance after which next_candidate is asked again; the
+    // all-dense subject puts those points (twice) inside words and matches.
+    const std::u16string subjects[] = {Dense(rng, 8000) + Sparse(rng, 70000) + Dense(rng, 8000),
+                                       Dense(rng, 150000)};
+    // Short subjects after the long ones: the DFA pool hands the same DFA (and what it learnt
+    // about next_candidate) to the next search.
+    const std::u16string shorter[] = {Dense(rng, 300), U16("ab"), U16("")};
+    for (const Row& row : kRows) {
+        const Regex re = Regex::Compile(row.pattern, row.flags);
+        ASSERT_TRUE(LazyDfa::Supports(re.program())) << Printable(row.pattern);
+        for (const std::u16string& subject : subjects) {
+            for (bool global : {true, false}) {
+                const std::string dfa = Describe(re, subject, global, MatcherChoice::kDfa);
+                const std::string pike = Describe(re, subject, global, MatcherChoice::kPikeVm);
+                EXPECT_EQ(dfa, pike) << Printable(row.pattern) << " " << FirstDifference(dfa, pike);
+            }
+        }
+        for (const std::u16string& s : shorter)
+            EXPECT_EQ(Describe(re, s, true, MatcherChoice::kDfa), Describe(re, s, true, MatcherChoice::kPikeVm))
+                << Printable(row.pattern) << " on " << Printable(s);
+    }
+}
+
+// Searches from a position inside the text, then from one before it (as a caller that moves back
+// does): the DFA starts judging next_candidate afresh and still finds every match.
+TEST(LazyDfa, SearchesFromEarlierPositionsAgree) {
+    std::mt19937 rng(7);
+    const std::u16string subject = Dense(rng, 20000);
+    for (const Row& row : kRows) {
+        const Regex re = Regex::Compile(row.pattern, row.flags);
+        Searcher dfa(re.program(), subject, MatcherChoice::kDfa);
+        Searcher pike(re.program(), subject, MatcherChoice::kPikeVm);
+        std::vector<std::int32_t> a(2 * std::size_t(re.groupCount() + 1)), b(a.size());
+        for (std::size_t from : {std::size_t(15000), std::size_t(3), std::size_t(12000), std::size_t(0)}) {
+            const bool found = dfa.Search(from, a);
+            ASSERT_EQ(found, pike.Search(from, b)) << Printable(row.pattern) << " from " << from;
+            if (found) {
+                EXPECT_EQ(a, b) << Printable(row.pattern) << " from " << from;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing
