@@ -1,8 +1,9 @@
-// The backtracker executes the program depth-first. Its stack holds four kinds of frames:
+// The backtracker executes the program depth-first. Its stack holds five kinds of frames:
 //   choice      (pc, position) to resume when the current path fails;
 //   undo        (value index, old value) to restore a capture or loop register;
 //   visited     (memo slot, position) of a state entered on the current path;
-//   lookahead   barrier (continuation pc, position) of a running lookahead body.
+//   lookahead   barrier (continuation pc, position) of a running lookahead body;
+//   run         a greedy one-unit loop's positions still to go on from (two frames, RunLoop).
 //
 // Linear time without backreferences. A state is (pc, position, context). Without
 // backreferences the captures never influence success, so whether a state can reach Match (or,
@@ -24,7 +25,9 @@
 // ever holds failed states and can be reused by later attempts and searches.
 // Only the instructions that can be reached in more than one way are memoised (compiler.cpp,
 // LayOutMemo); with at most one entry per (memo slot, position) the work is
-// O(program size x subject length). Lookaheads are decided by a LookaheadTable (one right-to-left
+// O(program size x subject length). The bits of one position lie together (position-major).
+// A greedy one-unit loop (x+) takes its units in one go and leaves one run frame that gives
+// them back one at a time (RunLoop). Lookaheads are decided by a LookaheadTable (one right-to-left
 // pass, lookahead_table.cpp) instead of running their bodies: a body that succeeds would
 // otherwise be re-explored at every position it is tried from, up to its length each time. Only
 // a positive lookahead with capturing groups still runs its body, where the table says it
@@ -58,6 +61,7 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
       lookaheads_(lookaheads && lookaheads->usable() ? lookaheads : nullptr),
       length_(std::int32_t(subject.size())),
       step_budget_(step_budget),
+      memo_slots_(program.memo_slots),
       values_(program.ValueCount(), -1) {
     if (memoise) {
         const std::uint64_t words = (MemoBits(program, subject.size()) + 63) / 64;
@@ -66,7 +70,24 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
         if (!visited_) throw std::bad_alloc();
         if (lookaheads_) SetUpBodies();
     }
+    SetUpRuns();
     stack_.reserve(64);
+}
+
+void Backtracker::SetUpRuns() {
+    const std::size_t size = program_.code.size();
+    run_.assign(size, 0);
+    for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
+        const Opcode op = program_.code[pc].op;
+        const Inst& next = program_.code[pc + 1];
+        if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
+        if (next.op != Opcode::kSplit || next.a != pc || next.b != pc + 2) continue;
+        if (program_.memo_base[pc + 1] != Program::kNone) continue;  // the Split is a join point
+        if (visited_ && program_.memo_base[pc] == Program::kNone) continue;
+        // States of a body that runs for its captures need their own visited frames (summaries).
+        if (!body_of_.empty() && body_of_[pc] != Program::kNone) continue;
+        run_[pc] = 1;
+    }
 }
 
 void Backtracker::SetUpBodies() {
@@ -117,7 +138,7 @@ void Backtracker::SetUpBodies() {
 bool Backtracker::ApplySummary(std::uint32_t pc, std::int32_t pos) {
     const std::uint32_t slot = MemoSlot(pc, pos);
     if (slot == Program::kNone) return false;
-    const auto it = summary_at_.find(std::uint64_t(slot) * (std::uint64_t(length_) + 1) + std::uint64_t(pos));
+    const auto it = summary_at_.find(Bit(slot, pos));
     if (it == summary_at_.end()) return false;
     const Body& body = bodies_[body_of_[pc]];
     const std::int32_t* summary = summaries_.data() + it->second;
@@ -144,7 +165,7 @@ void Backtracker::RecordSummaries(std::size_t barrier, std::uint32_t body_index)
             continue;
         }
         if (KindOf(f) != kVisited || summaries_.size() + width > kMaxSummaryValues) continue;
-        const std::uint64_t key = std::uint64_t(PayloadOf(f)) * (std::uint64_t(length_) + 1) + std::uint64_t(f.pos);
+        const std::uint64_t key = Bit(PayloadOf(f), f.pos);
         if (!summary_at_.emplace(key, std::uint32_t(summaries_.size())).second) continue;
         for (std::size_t j = 0; j < width; ++j) {
             const std::uint32_t index = body.writable[j];
@@ -180,7 +201,7 @@ std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
 bool Backtracker::EnterState(std::uint32_t pc, std::int32_t pos) {
     const std::uint32_t slot = MemoSlot(pc, pos);
     if (slot == Program::kNone) return true;  // context too deep to key: not memoised
-    const std::uint64_t bit = std::uint64_t(slot) * (std::uint64_t(length_) + 1) + std::uint64_t(pos);
+    const std::uint64_t bit = Bit(slot, pos);
     std::uint64_t& word = visited_[bit >> 6];
     const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
     if (word & mask) return false;
@@ -189,10 +210,57 @@ bool Backtracker::EnterState(std::uint32_t pc, std::int32_t pos) {
     return true;
 }
 
-void Backtracker::Unmark(Frame visited) {
-    const std::uint64_t bit =
-        std::uint64_t(PayloadOf(visited)) * (std::uint64_t(length_) + 1) + std::uint64_t(visited.pos);
-    visited_[bit >> 6] &= ~(std::uint64_t(1) << (bit & 63));
+void Backtracker::UnmarkFrame(std::size_t i) {
+    const Frame f = stack_[i];
+    if (KindOf(f) == kVisited) {
+        Unmark(PayloadOf(f), f.pos);
+    } else if (KindOf(f) == kRun) {
+        const std::uint32_t slot = program_.memo_base[PayloadOf(f)];
+        for (std::int32_t q = stack_[i - 1].pos; q <= f.pos; ++q) Unmark(slot, q);
+    }
+}
+
+// A greedy one-unit loop `x+` compiles to x at pc, then Split(pc, pc + 2). The unit at pc has
+// just matched (pos is after it); instead of one Split, choice frame and visited frame per unit,
+// the loop takes every further unit it can at once and leaves one run frame that gives them back
+// one at a time on backtracking, longest first: the same order of continuations as the
+// instructions would try. Memoised, each state (pc, q) entered on the way is marked as the
+// instructions would mark it, and the run stops at a state already known to fail, so each
+// (pc, q) is still entered once. Its memo slot is the context-free one: the loop sets no
+// register and every register is below q.
+template <bool kMemo>
+void Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
+    const Inst& in = program_.code[pc];
+    const char16_t* const text = subject_.data();
+    const std::int32_t n = length_;
+    const std::int32_t low = pos;
+    const std::uint32_t slot = kMemo ? program_.memo_base[pc] : 0;
+    std::int32_t q = pos;
+    auto scan = [&](auto accepts) {
+        for (;; ++q) {
+            if constexpr (kMemo) {
+                const std::uint64_t bit = Bit(slot, q);
+                std::uint64_t& word = visited_[bit >> 6];
+                const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
+                if (word & mask) return;
+                word |= mask;
+            }
+            if (q >= n || !accepts(text[q])) return;
+        }
+    };
+    switch (in.op) {
+        case Opcode::kChar: scan([c = char16_t(in.a)](char16_t u) { return u == c; }); break;
+        case Opcode::kCharFold: scan([c = in.a](char16_t u) { return Canonicalize(u) == c; }); break;
+        default: scan([&set = program_.classes[in.a]](char16_t u) { return set.Contains(u); }); break;
+    }
+    steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
+    if (steps_ > step_budget_) throw Error(kErrTooComplex);
+    if (q > low) {
+        stack_.push_back(MakeFrame(kRunLow, 0, low));
+        stack_.push_back(MakeFrame(kRun, pc, q - 1));
+    }
+    pc += 2;
+    pos = q;
 }
 
 bool Backtracker::BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const {
@@ -228,8 +296,8 @@ bool Backtracker::LookEnd(std::uint32_t& pc, std::int32_t& pos) {
             const Frame f = stack_[i];
             if (KindOf(f) == kUndo) {
                 stack_[out++] = f;
-            } else if (KindOf(f) == kVisited) {
-                Unmark(f);
+            } else if (visited_) {
+                UnmarkFrame(i);
             }
         }
         stack_.resize(out);
@@ -241,8 +309,8 @@ bool Backtracker::LookEnd(std::uint32_t& pc, std::int32_t& pos) {
         const Frame f = stack_[i];
         if (KindOf(f) == kUndo) {
             values_[PayloadOf(f)] = f.pos;
-        } else if (KindOf(f) == kVisited) {
-            Unmark(f);
+        } else if (visited_) {
+            UnmarkFrame(i);
         }
     }
     stack_.resize(barrier);
@@ -252,7 +320,19 @@ bool Backtracker::LookEnd(std::uint32_t& pc, std::int32_t& pos) {
 // Pops frames until a path to resume is found; false when none is left.
 bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
     while (!stack_.empty()) {
-        const Frame f = stack_.back();
+        Frame& top = stack_.back();
+        if (KindOf(top) == kRun) {
+            // Give back one more unit: go on after the loop one position earlier.
+            pc = PayloadOf(top) + 2;
+            pos = top.pos;
+            if (top.pos > stack_[stack_.size() - 2].pos) {
+                --top.pos;
+            } else {
+                stack_.resize(stack_.size() - 2);
+            }
+            return true;
+        }
+        const Frame f = top;
         stack_.pop_back();
         switch (KindOf(f)) {
             case kChoice:
@@ -266,6 +346,8 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
                 pc = PayloadOf(f);
                 pos = f.pos;
                 return true;
+            case kRun:
+            case kRunLow: break;  // a kRunLow is popped with its kRun
         }
     }
     return false;
@@ -277,35 +359,61 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
         dirty_values_ = false;
     }
     stack_.clear();
+    if (!visited_) return Attempt<false, false>(start, slots);
+    if (bodies_.empty()) return Attempt<true, false>(start, slots);
+    return Attempt<true, true>(start, slots);
+}
+
+template <bool kMemo, bool kBodies>
+bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
     const Inst* const code = program_.code.data();
+    const std::uint32_t* const memo_base = program_.memo_base.data();
+    const unsigned char* const run = run_.data();
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
-    const bool memoise = visited_ != nullptr;
     std::uint32_t pc = 0;
     std::int32_t pos = std::int32_t(start);
 
     for (;;) {
         if (++steps_ > step_budget_) throw Error(kErrTooComplex);
         bool ok = true;
-        if (!bodies_.empty() && body_of_[pc] != Program::kNone && program_.memo_base[pc] != Program::kNone &&
-            ApplySummary(pc, pos)) {
-            pc = bodies_[body_of_[pc]].end;
-            continue;
+        if constexpr (kBodies) {
+            if (body_of_[pc] != Program::kNone && memo_base[pc] != Program::kNone && ApplySummary(pc, pos)) {
+                pc = bodies_[body_of_[pc]].end;
+                continue;
+            }
         }
-        if (memoise && program_.memo_base[pc] != Program::kNone) ok = EnterState(pc, pos);
+        if constexpr (kMemo) {
+            if (memo_base[pc] != Program::kNone) ok = EnterState(pc, pos);
+        }
         if (ok) {
             const Inst& in = code[pc];
             switch (in.op) {
                 case Opcode::kChar:
                     ok = pos < n && text[pos] == in.a;
+                    if (ok && run[pc]) {
+                        ++pos;
+                        RunLoop<kMemo>(pc, pos);
+                        break;
+                    }
                     ++pos, ++pc;
                     break;
                 case Opcode::kCharFold:
                     ok = pos < n && Canonicalize(text[pos]) == in.a;
+                    if (ok && run[pc]) {
+                        ++pos;
+                        RunLoop<kMemo>(pc, pos);
+                        break;
+                    }
                     ++pos, ++pc;
                     break;
                 case Opcode::kClass:
                     ok = pos < n && program_.classes[in.a].Contains(text[pos]);
+                    if (ok && run[pc]) {
+                        ++pos;
+                        RunLoop<kMemo>(pc, pos);
+                        break;
+                    }
                     ++pos, ++pc;
                     break;
                 case Opcode::kSplit:
@@ -381,9 +489,8 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
                     slots[1] = pos;
                     for (std::size_t i = 2; i < slots.size(); ++i) slots[i] = values_[i];
                     // The states still on the stack lie on the successful path: unmark them.
-                    if (memoise)
-                        for (const Frame f : stack_)
-                            if (KindOf(f) == kVisited) Unmark(f);
+                    if constexpr (kMemo)
+                        for (std::size_t i = 0; i < stack_.size(); ++i) UnmarkFrame(i);
                     stack_.clear();
                     dirty_values_ = true;
                     return true;

@@ -40,7 +40,9 @@ private:
         std::uint32_t word;  // kind in the top three bits, payload below
         std::int32_t pos;
     };
-    enum Kind : std::uint32_t { kChoice, kUndo, kVisited, kLookPositive, kLookNegative };
+    // kRun (payload: the unit instruction of a greedy one-unit loop, pos: the next position to go
+    // on from) sits on a kRunLow (pos: the lowest such position); see RunLoop in backtrack.cpp.
+    enum Kind : std::uint32_t { kChoice, kUndo, kVisited, kLookPositive, kLookNegative, kRun, kRunLow };
     static constexpr std::uint32_t kKindShift = 29;
     static constexpr std::uint32_t kPayloadMask = (1u << kKindShift) - 1;
     static Frame MakeFrame(Kind kind, std::uint32_t payload, std::int32_t pos) {
@@ -49,14 +51,29 @@ private:
     static Kind KindOf(Frame f) { return Kind(f.word >> kKindShift); }
     static std::uint32_t PayloadOf(Frame f) { return f.word & kPayloadMask; }
 
+    // The matching loop, specialised on whether states are memoised and whether lookahead
+    // bodies with captures run (summaries).
+    template <bool kMemo, bool kBodies>
+    bool Attempt(std::uint32_t start, std::span<std::int32_t> slots);
+    template <bool kMemo>
+    void RunLoop(std::uint32_t& pc, std::int32_t& pos);
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
     void SetValue(std::uint32_t index, std::int32_t value);
-    void Unmark(Frame visited);
+    std::uint64_t Bit(std::uint32_t slot, std::int32_t pos) const {
+        return std::uint64_t(pos) * memo_slots_ + slot;
+    }
+    void Unmark(std::uint32_t slot, std::int32_t pos) {
+        const std::uint64_t bit = Bit(slot, pos);
+        visited_[bit >> 6] &= ~(std::uint64_t(1) << (bit & 63));
+    }
+    // Clears the bits of the states that frame `i` (visited or run) keeps on the current path.
+    void UnmarkFrame(std::size_t i);
     bool LookEnd(std::uint32_t& pc, std::int32_t& pos);
     bool BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const;
     std::uint32_t MemoSlot(std::uint32_t pc, std::int32_t pos) const;  // kNone: context too deep
     void SetUpBodies();
+    void SetUpRuns();
     bool ApplySummary(std::uint32_t pc, std::int32_t pos);
     void RecordSummaries(std::size_t barrier, std::uint32_t body);
 
@@ -87,7 +104,11 @@ private:
     LookaheadTable* lookaheads_;
     std::int32_t length_;
     std::uint64_t step_budget_;
+    std::uint64_t memo_slots_;
     std::uint64_t steps_ = 0;
+    // Per pc: 1 for the unit instruction of a greedy one-unit loop (x then Split(x, x + 2)) that
+    // RunLoop may take in one go.
+    std::vector<unsigned char> run_;
     bool dirty_values_ = false;
     std::vector<std::int32_t> values_;
     std::vector<Frame> stack_;

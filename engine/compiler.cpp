@@ -306,29 +306,34 @@ private:
         }
     }
 
-    // Memoised instructions are the entry, every Split and every jump, split or lookahead
-    // target. Every other instruction is reached only by falling through from its predecessor,
-    // so its states are bounded by those of the memoised instruction that starts its chain.
+    // Memoised instructions are the join points: those with two or more ways in (the entry
+    // counts as one, then falling through, Split and Jump targets, a lookahead's continuation,
+    // reached from its LookStart and its LookEnd). Every other instruction has exactly one
+    // predecessor, and each entry into that predecessor at a position leads to at most one entry
+    // into it, so its states are bounded by those of the join point that starts its chain (every
+    // reachable cycle contains a join point). Fewer memoised instructions: less memory, and no
+    // visited-set work on the instructions inside a chain.
     void LayOutMemo() {
         Program& p = *program_;
         const std::size_t n = p.code.size();
-        std::vector<bool> memo(n, false);
-        memo[0] = true;
-        for (const Inst& inst : p.code) {
+        std::vector<std::uint8_t> ways_in(n, 0);
+        auto add = [&](std::size_t pc) {
+            if (pc < n && ways_in[pc] < 2) ++ways_in[pc];
+        };
+        add(0);
+        for (std::size_t pc = 0; pc < n; ++pc) {
+            const Inst& inst = p.code[pc];
             switch (inst.op) {
-                case Opcode::kSplit:
-                    memo[inst.a] = memo[inst.b] = true;
-                    break;
-                case Opcode::kJump: memo[inst.a] = true; break;
-                case Opcode::kLookStart: memo[inst.b] = true; break;
-                default: break;
+                case Opcode::kSplit: add(inst.a), add(inst.b); break;
+                case Opcode::kJump: add(inst.a); break;
+                case Opcode::kLookStart: add(pc + 1), add(inst.b); break;
+                case Opcode::kMatch: break;
+                default: add(pc + 1); break;  // LookEnd goes on at its lookahead's continuation
             }
         }
-        for (std::size_t pc = 0; pc < n; ++pc)
-            if (p.code[pc].op == Opcode::kSplit) memo[pc] = true;
         p.memo_base.assign(n, Program::kNone);
         for (std::size_t pc = 0; pc < n; ++pc) {
-            if (!memo[pc]) continue;
+            if (ways_in[pc] < 2) continue;
             p.memo_base[pc] = p.memo_slots;
             p.memo_slots += std::min(p.RegionDepth(pc), kMaxContextDepth) + 1;
         }

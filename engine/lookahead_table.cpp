@@ -18,6 +18,8 @@
 // and lookahead: O(body size x subject length) work, one bit per (lookahead, position) kept.
 #include "engine/lookahead_table.h"
 
+#include <bit>
+
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
 
@@ -63,11 +65,86 @@ LookaheadTable::LookaheadTable(const Program& program, std::u16string_view subje
     usable_ = bits <= kMaxLookaheadTableBits;
 }
 
-bool LookaheadTable::BodyMatches(std::uint32_t look_pc, std::size_t pos) {
-    if (!built_) Build();
-    const std::uint64_t bit = std::uint64_t(index_of_[look_pc]) * (std::uint64_t(subject_.size()) + 1) + pos;
-    return (bits_[bit >> 6] >> (bit & 63)) & 1;
+namespace {
+
+// A body of at most 64 instructions (its own level, up to its LookEnd) whose good set at a
+// position fits one word: bit i stands for instruction start + 1 + i. Moving one position left
+// is then a shift and a mask per unit, and the epsilon edges are precomputed closures.
+struct SmallBody {
+    std::uint32_t base = 0;           // pc of bit 0 (the body's entry)
+    std::uint64_t at_end = 0;         // good everywhere: the LookEnd and what reaches it for free
+    std::vector<std::uint64_t> closure;  // per bit: the bits that reach it by free epsilon edges
+    std::uint64_t ascii[128] = {};    // per unit below 128: the consuming bits that accept it
+    std::vector<std::uint32_t> consuming;  // for the other units
+    // Assertions and nested lookaheads: their edge holds only at some positions.
+    std::vector<std::uint32_t> conditional;  // pcs
+    std::vector<std::uint64_t> target;       // per conditional: bit of the instruction it goes on to
+};
+
+bool Accepts(const Program& p, const Inst& in, char16_t u) {
+    return in.op == Opcode::kChar       ? u == in.a
+           : in.op == Opcode::kCharFold ? Canonicalize(u) == in.a
+                                        : p.classes[in.a].Contains(u);
 }
+
+// The word form of the body [start + 1, end]; false when it does not fit.
+bool MakeSmallBody(const Program& p, std::uint32_t start, std::uint32_t end, SmallBody& body) {
+    const std::uint32_t width = end - start;  // entry .. LookEnd
+    if (width > 64) return false;
+    body.base = start + 1;
+    auto bit = [&](std::uint32_t pc) { return std::uint64_t(1) << (pc - body.base); };
+    std::vector<std::uint64_t> free_preds(width, 0);  // per bit: free epsilon predecessors
+    for (std::uint32_t pc = start + 1; pc < end; ++pc) {
+        const Inst& in = p.code[pc];
+        switch (in.op) {
+            case Opcode::kSplit:
+                free_preds[in.a - body.base] |= bit(pc);
+                free_preds[in.b - body.base] |= bit(pc);
+                break;
+            case Opcode::kJump: free_preds[in.a - body.base] |= bit(pc); break;
+            case Opcode::kGroupStart:
+            case Opcode::kGroupEnd:
+            case Opcode::kSetMark:
+            case Opcode::kCheckProgress: free_preds[pc + 1 - body.base] |= bit(pc); break;
+            case Opcode::kChar:
+            case Opcode::kCharFold:
+            case Opcode::kClass: body.consuming.push_back(pc); break;
+            case Opcode::kLineStart:
+            case Opcode::kLineEnd:
+            case Opcode::kLineStartMulti:
+            case Opcode::kLineEndMulti:
+            case Opcode::kWordBoundary:
+            case Opcode::kNotWordBoundary:
+                body.conditional.push_back(pc);
+                body.target.push_back(bit(pc + 1));
+                break;
+            case Opcode::kLookStart:
+                body.conditional.push_back(pc);
+                body.target.push_back(bit(in.b));
+                pc = in.b - 1;  // the nested body is not part of this one's level
+                break;
+            default: return false;
+        }
+    }
+    body.closure.assign(width, 0);
+    for (std::uint32_t i = 0; i < width; ++i) {
+        std::uint64_t reach = std::uint64_t(1) << i, frontier = reach;
+        while (frontier) {
+            std::uint64_t next = 0;
+            for (std::uint64_t f = frontier; f; f &= f - 1) next |= free_preds[std::countr_zero(f)];
+            frontier = next & ~reach;
+            reach |= next;
+        }
+        body.closure[i] = reach;
+    }
+    body.at_end = body.closure[width - 1];
+    for (const std::uint32_t pc : body.consuming)
+        for (char16_t u = 0; u < 128; ++u)
+            if (Accepts(p, p.code[pc], u)) body.ascii[u] |= bit(pc);
+    return true;
+}
+
+}  // namespace
 
 void LookaheadTable::Build() {
     built_ = true;
@@ -77,10 +154,47 @@ void LookaheadTable::Build() {
     const char16_t* const text = subject_.data();
     bits_.assign((looks_.size() * (n + 1) + 63) / 64, 0);
 
-    // Reverse epsilon edges inside bodies: preds[first[q] .. first[q + 1]) lead to q.
+    std::vector<SmallBody> small(looks_.size());
+    std::vector<unsigned char> is_small(looks_.size(), 0);
+    for (std::size_t i = 0; i < looks_.size(); ++i) is_small[i] = MakeSmallBody(p, looks_[i].start, looks_[i].end, small[i]);
+    std::vector<std::uint64_t> small_good(looks_.size(), 0);  // at the position to the right
+
+    // A small body without assertions or nested lookaheads depends on the text alone: its row
+    // is filled in one tight pass of its own.
+    for (std::size_t i = 0; i < looks_.size(); ++i) {
+        if (!is_small[i] || !small[i].conditional.empty()) continue;
+        is_small[i] = 2;
+        const SmallBody& body = small[i];
+        const std::uint64_t row = std::uint64_t(i) * (n + 1);
+        std::uint64_t g = body.at_end;
+        if (g & 1) bits_[(row + n) >> 6] |= std::uint64_t(1) << ((row + n) & 63);
+        for (std::size_t pos = n; pos-- > 0;) {
+            const char16_t u = text[pos];
+            std::uint64_t accepting = 0;
+            if (u < 128) {
+                accepting = body.ascii[u];
+            } else {
+                for (const std::uint32_t pc : body.consuming)
+                    if (Accepts(p, p.code[pc], u)) accepting |= std::uint64_t(1) << (pc - body.base);
+            }
+            std::uint64_t seeds = (g >> 1) & accepting;
+            g = body.at_end;
+            for (; seeds; seeds &= seeds - 1) g |= body.closure[std::countr_zero(seeds)];
+            if (g & 1) bits_[(row + pos) >> 6] |= std::uint64_t(1) << ((row + pos) & 63);
+        }
+        steps_ += n + 1;
+    }
+
+    bool others = false;
+    for (const unsigned char kind : is_small) others = others || kind != 2;
+    if (!others) return;
+
+    // Reverse epsilon edges inside the other bodies: preds[first[q] .. first[q + 1]) lead to q.
     std::vector<std::uint32_t> first(size + 1, 0), preds;
     auto for_each_edge = [&](auto&& visit) {
-        for (const Look& look : looks_) {
+        for (std::size_t i = 0; i < looks_.size(); ++i) {
+            if (is_small[i]) continue;
+            const Look& look = looks_[i];
             for (std::uint32_t pc = look.start + 1; pc < look.end; ++pc) {
                 const Inst& in = p.code[pc];
                 switch (in.op) {
@@ -139,37 +253,68 @@ void LookaheadTable::Build() {
             }
         };
         for (std::size_t i = 0; i < looks_.size(); ++i) {
+            if (is_small[i] == 2) continue;  // done above
             const Look& look = looks_[i];
-            work.clear();
-            cur[look.end] = here;
-            work.push_back(look.end);
-            if (pos < n) {
-                const char16_t u = text[pos];
-                for (const std::uint32_t pc : look.consuming) {
-                    ++steps_;
-                    if (next[pc + 1] != here + 1) continue;
-                    const Inst& in = p.code[pc];
-                    const bool accepts = in.op == Opcode::kChar       ? u == in.a
-                                         : in.op == Opcode::kCharFold ? Canonicalize(u) == in.a
-                                                                      : p.classes[in.a].Contains(u);
-                    if (accepts) {
-                        cur[pc] = here;
-                        work.push_back(pc);
+            bool matches;
+            if (is_small[i]) {
+                ++steps_;
+                const SmallBody& body = small[i];
+                std::uint64_t g = body.at_end;
+                if (pos < n) {
+                    const char16_t u = text[pos];
+                    std::uint64_t accepting = 0;
+                    if (u < 128) {
+                        accepting = body.ascii[u];
+                    } else {
+                        for (const std::uint32_t pc : body.consuming)
+                            if (Accepts(p, p.code[pc], u)) accepting |= std::uint64_t(1) << (pc - body.base);
+                    }
+                    for (std::uint64_t seeds = (small_good[i] >> 1) & accepting; seeds; seeds &= seeds - 1)
+                        g |= body.closure[std::countr_zero(seeds)];
+                }
+                // An assertion or nested lookahead that holds here passes goodness back from
+                // the instruction it goes on to; repeat until nothing changes.
+                for (bool changed = !body.conditional.empty(); changed;) {
+                    changed = false;
+                    for (std::size_t c = 0; c < body.conditional.size(); ++c) {
+                        const std::uint32_t pc = body.conditional[c];
+                        const std::uint64_t self = std::uint64_t(1) << (pc - body.base);
+                        if ((g & self) || !(g & body.target[c]) || !holds(pc)) continue;
+                        g |= body.closure[pc - body.base];
+                        changed = true;
                     }
                 }
-            }
-            while (!work.empty()) {
-                const std::uint32_t q = work.back();
-                work.pop_back();
-                ++steps_;
-                for (std::uint32_t e = first[q]; e < first[q + 1]; ++e) {
-                    const std::uint32_t from = preds[e];
-                    if (cur[from] == here || !holds(from)) continue;
-                    cur[from] = here;
-                    work.push_back(from);
+                small_good[i] = g;
+                matches = g & 1;
+            } else {
+                work.clear();
+                cur[look.end] = here;
+                work.push_back(look.end);
+                if (pos < n) {
+                    const char16_t u = text[pos];
+                    for (const std::uint32_t pc : look.consuming) {
+                        ++steps_;
+                        if (next[pc + 1] != here + 1) continue;
+                        if (Accepts(p, p.code[pc], u)) {
+                            cur[pc] = here;
+                            work.push_back(pc);
+                        }
+                    }
                 }
+                while (!work.empty()) {
+                    const std::uint32_t q = work.back();
+                    work.pop_back();
+                    ++steps_;
+                    for (std::uint32_t e = first[q]; e < first[q + 1]; ++e) {
+                        const std::uint32_t from = preds[e];
+                        if (cur[from] == here || !holds(from)) continue;
+                        cur[from] = here;
+                        work.push_back(from);
+                    }
+                }
+                matches = cur[look.start + 1] == here;
             }
-            if (cur[look.start + 1] == here) {
+            if (matches) {
                 const std::uint64_t bit = std::uint64_t(i) * (n + 1) + pos;
                 bits_[bit >> 6] |= std::uint64_t(1) << (bit & 63);
             }

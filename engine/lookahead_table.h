@@ -25,7 +25,11 @@ public:
     bool usable() const noexcept { return usable_; }
 
     // Whether the body of the lookahead starting at `look_pc` (a LookStart) matches at `pos`.
-    bool BodyMatches(std::uint32_t look_pc, std::size_t pos);
+    bool BodyMatches(std::uint32_t look_pc, std::size_t pos) {
+        if (!built_) Build();
+        const std::uint64_t bit = std::uint64_t(index_of_[look_pc]) * (std::uint64_t(subject_.size()) + 1) + pos;
+        return (bits_[bit >> 6] >> (bit & 63)) & 1;
+    }
 
     // A positive lookahead with capturing groups in its body: its captures, not just its outcome,
     // are needed, so the matcher still runs its body where BodyMatches says it succeeds.

@@ -37,6 +37,9 @@ std::vector<LinearCase> Cases() {
         {u"(\\w*\\s*)*;", Repeat(u"ab cd ", 1500), "none"},
         {u"(?=(a+)+b)", Repeat(u"a", 10000), "none"},
         {u"(?:(a+)+b|a)+$", Repeat(u"a", 5000) + u"c", "none"},
+        // Greedy one-unit loops taken in one go still stop at states known to fail.
+        {u"[a-z]+1", Repeat(u"a", 10000), "none"},
+        {u"(?:[a-z]+ )+1", Repeat(u"ab ", 4000), "none"},
         // Lookaheads: a body is decided once per position, not run afresh from every start.
         {u"((?!x)a)*c", Repeat(u"a", 10000), "none"},
         {u"(?=a*)*b", Repeat(u"a", 10000), "none"},

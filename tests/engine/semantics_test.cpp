@@ -183,6 +183,26 @@ const Case kCases[] = {
     {u"a(?=(?:b|)c)", 0, u"abcac", true, "@0:a ; @3:a"},
     {u"(?=a{2,})\\w", 0, u"aba aab", true, "@4:a"},
     {u"(?=(?:a*)*b)a", 0, u"aacab", true, "@3:a"},
+    {u"\\w(?=\u00E9+x)", 0, u"a\u00E9\u00E9x b\u00E9", true, "@0:a"},
+    {u"\\w+(?=(?:\\s\\b\\w+)+!)", 0, u"ab cd ef! gh", true, "@0:ab ; @3:cd"},
+    {u"(?=[^\\n]*\\n^x)\\w+", M, u"ab\nx cd\ny", true, "@0:ab"},
+    // Bodies too wide for one word of instructions, and the same lookahead narrow.
+    {u"a(?=b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x)", 0, u"ay az ax", true, "@6:a"},
+    {u"a(?=b|c|d|x)", 0, u"ay az ax", true, "@6:a"},
+    // Greedy one-unit loops give their units back one at a time, longest first, also where a
+    // later start meets states an earlier one found failing.
+    {u"a+ab", 0, u"xaaab", false, "@1:aaab"},
+    {u"(a+)(a+)", 0, u"aaaa", false, "@0:aaaa,aaa,a"},
+    {u"(\\w+)\\s+\\1\\b", 0, u"the the then then", true, "@0:the the,the ; @8:then then,then"},
+    {u"K+k", I, u"kKkKx", false, "@0:kKkK"},
+    {u"\u00E9+(?=\u00C9)", I, u"\u00E9\u00C9\u00E9\u00C9", true, "@0:\\u00E9\\u00C9\\u00E9"},
+    {u"[^a]+a", 0, u"\u00E9\u00E9ba \u00E9", true, "@0:\\u00E9\\u00E9ba"},
+    {u"(b+)$", 0, u"abbb", false, "@1:bbb,bbb"},
+    {u"[ab]+(?=b)", 0, u"aabab", false, "@0:aaba"},
+    {u"(?=(a+)b)a", 0, u"aab", true, "@0:a,aa ; @1:a,a"},
+    {u"(?:a+|b?)*c", 0, u"aabac", false, "@0:aabac"},
+    {u"x+x+y", 0, u"xxxxxxz xxy", true, "@8:xxy"},
+    {u"\\d+\\.\\d+", 0, u"12.5 and 3.14", true, "@0:12.5 ; @9:3.14"},
     // IgnoreCase.
     {u"abc", I, u"xABC", false, "@1:ABC"},
     {u"[a-z]+", I, u"ABC", false, "@0:ABC"},
@@ -236,6 +256,32 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+// A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
+// from any start, in any order, still give what a fresh searcher gives.
+TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
+    for (const Case& c : kCases) {
+        const Regex re = Regex::Compile(c.pattern, c.flags);
+        const std::size_t width = 2 * std::size_t(re.groupCount() + 1);
+        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
+            if (choice == MatcherChoice::kPikeVm && re.program().has_backrefs) continue;
+            Searcher shared(re.program(), c.subject, choice);
+            for (int round = 0; round < 2; ++round) {
+                for (std::size_t k = 0; k <= c.subject.size(); ++k) {
+                    // First round from the end backwards, second round forwards.
+                    const std::size_t from = round == 0 ? c.subject.size() - k : k;
+                    std::vector<std::int32_t> got(width, -2), want(width, -2);
+                    const bool found = shared.Search(from, got);
+                    Searcher fresh(re.program(), c.subject, choice);
+                    EXPECT_EQ(found, fresh.Search(from, want)) << Printable(c.pattern) << " from " << from;
+                    if (found) {
+                        EXPECT_EQ(got, want) << Printable(c.pattern) << " from " << from;
+                    }
+                }
+            }
+        }
+    }
+}
 
 // Which patterns get the first-pairs skip: each match at least two units (three for the second
 // table), few enough pairs.
