@@ -29,6 +29,7 @@
 #include <set>
 
 #include "engine/canonicalize.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 namespace {
@@ -36,6 +37,7 @@ namespace {
 constexpr std::size_t kMaxCacheBytes = std::size_t(8) << 20;
 constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::int32_t kGiveUp = -2;
+constexpr std::uint32_t kMaxAccelClasses = 16;
 
 // The first unit of every run of units that some instruction tells apart from its neighbours.
 bool IsAssertion(Opcode op) {
@@ -110,6 +112,10 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
         class_of_[u] = cls;
     }
     class_count_ = std::uint32_t(representative_.size());
+    // Classes are runs of units: a class's size is the distance to the next one's first unit.
+    class_size_.resize(class_count_);
+    for (std::uint32_t c = 0; c < class_count_; ++c)
+        class_size_[c] = (c + 1 < class_count_ ? std::uint32_t(representative_[c + 1]) : 0x10000u) - representative_[c];
     stride_ = (class_count_ + 1 + 2 * std::uint32_t(kTagMask)) & ~std::uint32_t(kTagMask);
     seen_.assign(program.code.size(), 0);
     mark_.assign(program.code.size(), 0);
@@ -214,6 +220,10 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
     cache.context.push_back(context);
     cache.resolved.resize(cache.resolved.size() + kContexts, 0);
     cache.next.resize(cache.next.size() + stride_, kUnknown);
+    if (&cache == &forward_) {
+        accel_.emplace_back();
+        FindAccel(id);
+    }
     const std::int32_t tag = &cache == &forward_ ? ForwardTag(id) : ReverseTag(id);
     cache.row.push_back(id * std::int32_t(stride_) + tag);
     cache.next[std::size_t(cache.row.back()) + class_count_] = id;
@@ -230,6 +240,7 @@ std::int32_t LazyDfa::ForwardTag(std::int32_t state) const {
     if (flags & kHasMatch) tag |= start ? kTagMatch | kTagStop : kTagMatch;
     if ((flags & (kMatchFirst | kMatchBehind)) || (!start && forward_.states[std::size_t(state)].empty()))
         tag |= kTagStop;
+    if (accel_[std::size_t(state)].on && !(tag & kTagStop)) tag |= kTagAccel;
     return tag;
 }
 
@@ -263,8 +274,8 @@ bool LazyDfa::MatchesAtEnd(std::int32_t state) {
     return known == 2;
 }
 
-std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
-    ++steps_;
+// The threads and flags of the state after stepping `state` over a unit of class `cls`.
+std::uint8_t LazyDfa::StepThreads(std::int32_t state, std::uint32_t cls, std::vector<std::uint32_t>& out) {
     const char16_t unit = representative_[cls];
     const std::uint8_t flags = forward_.flags[std::size_t(state)];
     const std::uint8_t context = context_of_class_[cls];
@@ -274,7 +285,6 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     } else {
         threads = forward_.states[std::size_t(state)];
     }
-    std::vector<std::uint32_t> out;
     NextGeneration();
     bool matched_here = false;
     for (std::uint32_t pc : threads) {
@@ -298,10 +308,38 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     }
     for (std::size_t i = 0; i < out.size(); ++i)
         if (program_.code[out[i]].op == Opcode::kMatch) next_flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
-    const std::int32_t next = Intern(forward_, std::move(out), next_flags, context);
+    return next_flags;
+}
+
+std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
+    ++steps_;
+    std::vector<std::uint32_t> out;
+    const std::uint8_t next_flags = StepThreads(state, cls, out);
+    const std::int32_t next = Intern(forward_, std::move(out), next_flags, context_of_class_[cls]);
     if (next == kGiveUp) return kGiveUp;
     forward_.next[std::size_t(forward_.row[std::size_t(state)]) + cls] = forward_.row[std::size_t(next)];
     return forward_.row[std::size_t(next)];
+}
+
+// Whether the state steps back to itself over every class but a few single units, which the
+// scan then finds with a vectorised search instead of stepping ([\s\S]*, .* and the like). Tried
+// only with few classes, since every class is stepped over once (without making states).
+void LazyDfa::FindAccel(std::int32_t state) {
+    Accel& accel = accel_[std::size_t(state)];
+    if (class_count_ > kMaxAccelClasses || (forward_.flags[std::size_t(state)] & kFresh)) return;
+    std::uint8_t exits = 0;
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t cls = 0; cls < class_count_; ++cls) {
+        out.clear();
+        const std::uint8_t flags = StepThreads(state, cls, out);
+        if (flags == forward_.flags[std::size_t(state)] && context_of_class_[cls] == forward_.context[std::size_t(state)] &&
+            out == forward_.states[std::size_t(state)])
+            continue;
+        if (exits == std::size(accel.units) || class_size_[cls] != 1) return;
+        accel.units[exits++] = representative_[cls];
+    }
+    accel.exits = exits;
+    accel.on = true;
 }
 
 // Whether the entry's closure, taken where the unit before is `before`, meets the state.
@@ -421,12 +459,20 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
                 continue;
             }
         }
+        if ((s & kTagAccel) && p < n) {
+            // Every unit up to the next exit unit keeps the state: so does its Match.
+            const Accel& accel = accel_[std::size_t(id)];
+            std::size_t stop = accel.exits == 0 ? n : FindAnyUnit(text, p, {accel.units, accel.exits});
+            if (stop == kNotFound) stop = n;
+            if (f & kHasMatch) last_end = stop;
+            p = stop;
+        }
         if (p >= n) {
             if (has_assertions_ && MatchesAtEnd(id)) last_end = n;
             break;
         }
         const std::int32_t* const table = forward_.next.data();
-        const std::int32_t leave = use_candidates_ ? kTagStop | kTagStart : kTagStop;
+        const std::int32_t leave = use_candidates_ ? kTagStop | kTagStart | kTagAccel : kTagStop | kTagAccel;
         const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
         std::int32_t t = kUnknown;
         // Selects rather than branches for the bookkeeping: which units cross a match or start

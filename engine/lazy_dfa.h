@@ -49,13 +49,13 @@ private:
     static constexpr std::uint8_t kContexts = 3;
     static constexpr std::uint8_t kPending = 3;  // the unit after is not known yet
     // A transition is the offset of the target's row in `next`. A state's row starts at
-    // id x stride_ + its tag, so the low three bits of a transition say what the target needs
+    // id x stride_ + its tag, so the low four bits of a transition say what the target needs
     // and the value indexes the target's row as it is: the scan loops read one entry per unit.
     // kUnknown has every bit set. Forward: kTagMatch, the target holds Match (not first);
     // kTagStop, the target is empty, has Match first or a match one unit back, or is a start
-    // state holding Match; kTagStart, a start state. Reverse: kTagMatch, the target may accept
+    // state holding Match; kTagStart, a start state; kTagAccel, see Accel. Reverse: kTagMatch, the target may accept
     // (with assertions: for some unit before it); kTagStop, the target is empty.
-    static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagMask = 7;
+    static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagAccel = 8, kTagMask = 15;
     struct Cache {
         std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
         std::vector<std::uint8_t> flags;                 // per state, see kHasMatch...
@@ -87,7 +87,9 @@ private:
     }
     std::int32_t ForwardTag(std::int32_t state) const;
     std::int32_t ReverseTag(std::int32_t state);
+    std::uint8_t StepThreads(std::int32_t state, std::uint32_t cls, std::vector<std::uint32_t>& out);
     std::int32_t ForwardStep(std::int32_t state, std::uint32_t cls);
+    void FindAccel(std::int32_t state);
     std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
     Outcome Reverse(std::u16string_view text, std::size_t from, Bounds& bounds);
     void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before, std::uint8_t after);
@@ -105,7 +107,8 @@ private:
     std::vector<std::uint8_t> class_of_;  // per code unit
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
-    std::uint32_t stride_ = 0;  // entries per state: the classes, the id, room for the tag; a multiple of 8
+    std::vector<std::uint32_t> class_size_;  // per class: how many units
+    std::uint32_t stride_ = 0;  // entries per state: the classes, the id, room for the tag; a multiple of 16
     bool has_assertions_ = false;
     std::vector<std::uint8_t> context_of_class_;  // kOther, kWord or kLine (always kOther without assertions)
     std::vector<std::uint32_t> seen_;  // generation stamps per pc
@@ -116,6 +119,13 @@ private:
     std::vector<std::vector<std::vector<std::uint32_t>>> predecessors_;
     std::vector<std::uint8_t> mark_;  // scratch, per pc
     Cache forward_, reverse_;
+    // Per forward state: whether every class but `exits` single units leads back to it.
+    struct Accel {
+        bool on = false;
+        std::uint8_t exits = 0;
+        char16_t units[3] = {};
+    };
+    std::vector<Accel> accel_;
     std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // row offsets
     std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // ids
     // Whether next_candidate is asked at start states: it stops when its skips are too short to

@@ -1,8 +1,8 @@
 // The lazy DFA's scan loops on long subjects, against the Pike VM (another matcher, no shared
 // code): the semantics table only has short subjects, which never reach what the DFA does over
 // long runs. Dense stretches (next_candidate skips little, so the DFA stops asking it), long
-// sparse ones (asked again after a while), long runs of match states ([\s\S]*, \w+) and start
-// pcs reached by older threads ((ab)*c).
+// sparse ones (asked again after a while), long runs of match states ([\s\S]*, \w+), states
+// skipped over by a vectorised search (.*) and start pcs reached by older threads ((ab)*c).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -77,6 +77,15 @@ const Row kRows[] = {
     {u"\\B\\w\\b", 0},
     {u"g\\b|\\bM", 0},
     {u".{0,3}z", 0},
+    // States that step back to themselves but over a few units, skipped by a vectorised search.
+    {u".*", 0},
+    {u"Holmes.*ring", 0},
+    {u"^.*$", kMultiline},
+    {u"[^-]*-", 0},
+    {u"[^ab]*a", 0},
+    {u"[\\s\\S]*?x", 0},
+    {u"\\w[^\\n]*\\b", 0},
+    {u".*\\bx", 0},  // the unit before decides \b: a space and a letter lead to different states
 };
 
 TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
