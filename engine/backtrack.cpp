@@ -71,12 +71,14 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
         if (lookaheads_) SetUpBodies();
     }
     SetUpRuns();
+    entry_test_ = FirstTest(0);
     stack_.reserve(64);
 }
 
 void Backtracker::SetUpRuns() {
     const std::size_t size = program_.code.size();
     run_.assign(size, 0);
+    exit_test_.assign(size, Program::kNone);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Opcode op = program_.code[pc].op;
         const Inst& next = program_.code[pc + 1];
@@ -87,7 +89,65 @@ void Backtracker::SetUpRuns() {
         // States of a body that runs for its captures need their own visited frames (summaries).
         if (!body_of_.empty() && body_of_[pc] != Program::kNone) continue;
         run_[pc] = 1;
+        exit_test_[pc] = FirstTest(pc + 2);
     }
+}
+
+// The first instruction from pc on, past instructions that only record positions, when it is a
+// test that Passes can decide; kNone otherwise.
+std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
+    while (program_.code[pc].op == Opcode::kGroupStart || program_.code[pc].op == Opcode::kGroupEnd ||
+           program_.code[pc].op == Opcode::kSetMark)
+        ++pc;
+    switch (program_.code[pc].op) {
+        case Opcode::kChar:
+        case Opcode::kCharFold:
+        case Opcode::kClass:
+        case Opcode::kLineStart:
+        case Opcode::kLineEnd:
+        case Opcode::kLineStartMulti:
+        case Opcode::kLineEndMulti:
+        case Opcode::kWordBoundary:
+        case Opcode::kNotWordBoundary: return pc;
+        case Opcode::kLookStart: return lookaheads_ ? pc : Program::kNone;
+        default: return Program::kNone;
+    }
+}
+
+// Whether the test at pc passes at pos (an instruction that exit_test_ may name).
+bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
+    const Inst& in = program_.code[pc];
+    const char16_t* const text = subject_.data();
+    const std::int32_t n = length_;
+    switch (in.op) {
+        case Opcode::kChar: return pos < n && text[pos] == in.a;
+        case Opcode::kCharFold: return pos < n && Canonicalize(text[pos]) == in.a;
+        case Opcode::kClass: return pos < n && program_.classes[in.a].Contains(text[pos]);
+        case Opcode::kLineStart: return pos == 0;
+        case Opcode::kLineEnd: return pos == n;
+        case Opcode::kLineStartMulti: return pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
+        case Opcode::kLineEndMulti: return pos == n || text[pos] == '\n' || text[pos] == '\r';
+        case Opcode::kWordBoundary:
+        case Opcode::kNotWordBoundary: {
+            const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
+            const bool after = pos < n && IsWordUnit(text[pos]);
+            return (before != after) == (in.op == Opcode::kWordBoundary);
+        }
+        case Opcode::kLookStart: return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
+        default: return true;
+    }
+}
+
+// Going on after the loop from a position where its first test fails would fail there at once
+// (the instructions before that test only record positions, undone on backtracking), so those
+// positions are skipped.
+std::int32_t Backtracker::LastExit(std::uint32_t unit_pc, std::int32_t from, std::int32_t low) {
+    const std::uint32_t t = exit_test_[unit_pc];
+    if (t == Program::kNone) return from;
+    std::int32_t j = from;
+    while (j >= low && !Passes(t, j)) --j;
+    steps_ += std::uint64_t(from - j);
+    return j;
 }
 
 void Backtracker::SetUpBodies() {
@@ -229,7 +289,7 @@ void Backtracker::UnmarkFrame(std::size_t i) {
 // (pc, q) is still entered once. Its memo slot is the context-free one: the loop sets no
 // register and every register is below q.
 template <bool kMemo>
-void Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
+bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     const Inst& in = program_.code[pc];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
@@ -255,12 +315,15 @@ void Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     }
     steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
-    if (q > low) {
+    const std::int32_t exit = LastExit(pc, q, low);
+    if (exit < low) return false;
+    if (exit > low) {
         stack_.push_back(MakeFrame(kRunLow, 0, low));
-        stack_.push_back(MakeFrame(kRun, pc, q - 1));
+        stack_.push_back(MakeFrame(kRun, pc, exit - 1));
     }
     pc += 2;
-    pos = q;
+    pos = exit;
+    return true;
 }
 
 bool Backtracker::BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const {
@@ -322,11 +385,17 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
     while (!stack_.empty()) {
         Frame& top = stack_.back();
         if (KindOf(top) == kRun) {
-            // Give back one more unit: go on after the loop one position earlier.
+            // Give back units: go on after the loop from the next position down where it can.
+            const std::int32_t low = stack_[stack_.size() - 2].pos;
+            const std::int32_t exit = LastExit(PayloadOf(top), top.pos, low);
+            if (exit < low) {
+                stack_.resize(stack_.size() - 2);
+                continue;
+            }
             pc = PayloadOf(top) + 2;
-            pos = top.pos;
-            if (top.pos > stack_[stack_.size() - 2].pos) {
-                --top.pos;
+            pos = exit;
+            if (exit > low) {
+                top.pos = exit - 1;
             } else {
                 stack_.resize(stack_.size() - 2);
             }
@@ -354,6 +423,10 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
 }
 
 bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
+    if (entry_test_ != Program::kNone && !Passes(entry_test_, std::int32_t(start))) {
+        ++steps_;
+        return false;
+    }
     if (dirty_values_) {
         std::fill(values_.begin(), values_.end(), -1);
         dirty_values_ = false;
@@ -393,7 +466,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ok = pos < n && text[pos] == in.a;
                     if (ok && run[pc]) {
                         ++pos;
-                        RunLoop<kMemo>(pc, pos);
+                        ok = RunLoop<kMemo>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -402,7 +475,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ok = pos < n && Canonicalize(text[pos]) == in.a;
                     if (ok && run[pc]) {
                         ++pos;
-                        RunLoop<kMemo>(pc, pos);
+                        ok = RunLoop<kMemo>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -411,7 +484,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ok = pos < n && program_.classes[in.a].Contains(text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        RunLoop<kMemo>(pc, pos);
+                        ok = RunLoop<kMemo>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;

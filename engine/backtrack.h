@@ -56,7 +56,11 @@ private:
     template <bool kMemo, bool kBodies>
     bool Attempt(std::uint32_t start, std::span<std::int32_t> slots);
     template <bool kMemo>
-    void RunLoop(std::uint32_t& pc, std::int32_t& pos);
+    bool RunLoop(std::uint32_t& pc, std::int32_t& pos);
+    // The highest position in [low, from] where the test after the loop at `unit_pc` can pass
+    // (low - 1: none).
+    std::int32_t LastExit(std::uint32_t unit_pc, std::int32_t from, std::int32_t low);
+    bool Passes(std::uint32_t pc, std::int32_t pos);
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
     void SetValue(std::uint32_t index, std::int32_t value);
@@ -109,6 +113,13 @@ private:
     // Per pc: 1 for the unit instruction of a greedy one-unit loop (x then Split(x, x + 2)) that
     // RunLoop may take in one go.
     std::vector<unsigned char> run_;
+    // Per such pc: the first instruction after the loop that tests the text (a unit, an assertion
+    // or a lookahead the table decides), past instructions that only record positions; the loop
+    // goes on only from positions where it passes. kNone: no such test.
+    std::vector<std::uint32_t> exit_test_;
+    // The same for the program's start: an attempt where it fails ends before it begins.
+    std::uint32_t entry_test_ = Program::kNone;
+    std::uint32_t FirstTest(std::uint32_t pc) const;
     bool dirty_values_ = false;
     std::vector<std::int32_t> values_;
     std::vector<Frame> stack_;
