@@ -332,8 +332,9 @@ void LazyDfa::FindAccel(std::int32_t state) {
     for (std::uint32_t cls = 0; cls < class_count_; ++cls) {
         out.clear();
         const std::uint8_t flags = StepThreads(state, cls, out);
-        if (flags == forward_.flags[std::size_t(state)] && context_of_class_[cls] == forward_.context[std::size_t(state)] &&
-            out == forward_.states[std::size_t(state)])
+        const std::size_t self = std::size_t(state);
+        if (flags == forward_.flags[self] && context_of_class_[cls] == forward_.context[self] &&
+            out == forward_.states[self])
             continue;
         if (exits == std::size(accel.units) || class_size_[cls] != 1) return;
         accel.units[exits++] = representative_[cls];
@@ -399,10 +400,10 @@ void LazyDfa::CountSkip(std::size_t at, std::size_t next) {
 }
 
 // Forward scan loop: transitions carry the target's tag (lazy_dfa.h), so quiet states and
-// states holding a lower-priority Match (\w+ inside a word, [\s\S]* everywhere) are crossed
-// without leaving the loop; it leaves for unknown transitions, states that end the scan or
-// report a match one unit back, and start states while next_candidate is used. The outer loop
-// handles those.
+// states holding a lower-priority Match (\w+ inside a word) are crossed without leaving the
+// loop; it leaves for unknown transitions, states that end the scan or report a match one unit
+// back, self-loop states (skipped up to their next exit unit by a vectorised search) and start
+// states while next_candidate is used. The outer loop handles those.
 LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bounds& bounds,
                                const std::function<std::size_t(std::size_t)>& next_candidate) {
     constexpr std::size_t npos = std::u16string_view::npos;

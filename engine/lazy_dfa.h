@@ -53,8 +53,8 @@ private:
     // and the value indexes the target's row as it is: the scan loops read one entry per unit.
     // kUnknown has every bit set. Forward: kTagMatch, the target holds Match (not first);
     // kTagStop, the target is empty, has Match first or a match one unit back, or is a start
-    // state holding Match; kTagStart, a start state; kTagAccel, see Accel. Reverse: kTagMatch, the target may accept
-    // (with assertions: for some unit before it); kTagStop, the target is empty.
+    // state holding Match; kTagStart, a start state; kTagAccel, see Accel. Reverse: kTagMatch,
+    // the target may accept (with assertions: for some unit before it); kTagStop, it is empty.
     static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagAccel = 8, kTagMask = 15;
     struct Cache {
         std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
@@ -108,7 +108,8 @@ private:
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
     std::vector<std::uint32_t> class_size_;  // per class: how many units
-    std::uint32_t stride_ = 0;  // entries per state: the classes, the id, room for the tag; a multiple of 16
+    // Entries per state: the classes, the id and room for the tag; a multiple of 16.
+    std::uint32_t stride_ = 0;
     bool has_assertions_ = false;
     std::vector<std::uint8_t> context_of_class_;  // kOther, kWord or kLine (always kOther without assertions)
     std::vector<std::uint32_t> seen_;  // generation stamps per pc

@@ -18,9 +18,9 @@ namespace {
 
 // Words and separators picked by a seeded generator: the same subject on every run.
 std::u16string Dense(std::mt19937& rng, std::size_t length) {
-    static const char* const kWords[] = {"ab",   "abc",     "ababc", "Holmes", "Watson", "ring", "nation",
-                                         "aaaa", "Mr",      "x",     "z",      "bcd",    "ing",  "Abcdefghijkl",
-                                         "n",    "running", "a@b.c", "\"Hi!\"", "ababab", "c",   "7"};
+    static const char* const kWords[] = {
+        "ab", "abc", "ababc", "Holmes", "Watson", "ring", "nation", "aaaa", "Mr", "x", "z",
+        "bcd", "ing", "Abcdefghijkl", "n", "running", "a@b.c", "\"Hi!\"", "ababab", "c", "7"};
     static const char* const kSeparators[] = {" ", "  ", "\n", "\r\n", ", ", ". ", "-", ""};
     std::string out;
     while (out.size() < length) {
