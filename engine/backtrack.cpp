@@ -297,9 +297,9 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     const std::uint32_t slot = kMemo ? program_.memo_base[pc] : 0;
     std::int32_t q = pos;
     auto scan = [&](auto accepts) {
-        for (;; ++q) {
+        std::uint64_t bit = kMemo ? Bit(slot, q) : 0;
+        for (;; ++q, bit += memo_slots_) {
             if constexpr (kMemo) {
-                const std::uint64_t bit = Bit(slot, q);
                 std::uint64_t& word = visited_[bit >> 6];
                 const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
                 if (word & mask) return;
