@@ -441,7 +441,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     std::size_t p = from;
     for (;;) {
         if (!use_candidates_ && p >= retry_candidates_at_) use_candidates_ = true;
-        const std::int32_t id = Id(forward_, s);
+        std::int32_t id = Id(forward_, s);
         const std::uint8_t f = forward_.flags[std::size_t(id)];
         if (f & kFresh) origin = p;
         if (f & kMatchBehind) last_end = p - 1;
@@ -455,9 +455,12 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             CountSkip(p, next);
             if (next == npos) break;
             if (next != p) {
+                // A start state there: asking next_candidate again would only return p.
                 p = next;
                 s = forward_start_[ContextBefore(text, p)];
-                continue;
+                origin = p;
+                id = Id(forward_, s);
+                if (forward_.flags[std::size_t(id)] & kHasMatch) continue;
             }
         }
         if ((s & kTagAccel) && p < n) {
