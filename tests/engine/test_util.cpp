@@ -28,8 +28,11 @@ std::string Describe(const Regex& re, std::u16string_view subject, bool global, 
     std::size_t from = 0;
     while (from <= subject.size() && searcher.Search(from, slots)) {
         if (!out.empty()) out += " ; ";
-        out += "@" + std::to_string(slots[0]) + ":" +
-               Printable(subject.substr(std::size_t(slots[0]), std::size_t(slots[1] - slots[0])));
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "@" + std::string.
+        out += '@';
+        out += std::to_string(slots[0]);
+        out += ':';
+        out += Printable(subject.substr(std::size_t(slots[0]), std::size_t(slots[1] - slots[0])));
         for (int g = 1; g <= re.groupCount(); ++g) {
             const std::int32_t b = slots[2 * g], e = slots[2 * g + 1];
             out += ",";
