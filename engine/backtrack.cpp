@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/assertions.h"
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
 #include "engine/lookahead_table.h"
@@ -123,16 +124,12 @@ bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
         case Opcode::kChar: return pos < n && text[pos] == in.a;
         case Opcode::kCharFold: return pos < n && Canonicalize(text[pos]) == in.a;
         case Opcode::kClass: return pos < n && program_.classes[in.a].Contains(text[pos]);
-        case Opcode::kLineStart: return pos == 0;
-        case Opcode::kLineEnd: return pos == n;
-        case Opcode::kLineStartMulti: return pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
-        case Opcode::kLineEndMulti: return pos == n || text[pos] == '\n' || text[pos] == '\r';
+        case Opcode::kLineStart:
+        case Opcode::kLineEnd:
+        case Opcode::kLineStartMulti:
+        case Opcode::kLineEndMulti:
         case Opcode::kWordBoundary:
-        case Opcode::kNotWordBoundary: {
-            const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
-            const bool after = pos < n && IsWordUnit(text[pos]);
-            return (before != after) == (in.op == Opcode::kWordBoundary);
-        }
+        case Opcode::kNotWordBoundary: return AssertionHolds(in.op, text, pos, n);
         case Opcode::kLookStart: return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
         default: return true;
     }
@@ -514,29 +511,14 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ++pc;
                     break;
                 case Opcode::kLineStart:
-                    ok = pos == 0;
-                    ++pc;
-                    break;
                 case Opcode::kLineEnd:
-                    ok = pos == n;
-                    ++pc;
-                    break;
                 case Opcode::kLineStartMulti:
-                    ok = pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
-                    ++pc;
-                    break;
                 case Opcode::kLineEndMulti:
-                    ok = pos == n || text[pos] == '\n' || text[pos] == '\r';
-                    ++pc;
-                    break;
                 case Opcode::kWordBoundary:
-                case Opcode::kNotWordBoundary: {
-                    const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
-                    const bool after = pos < n && IsWordUnit(text[pos]);
-                    ok = (before != after) == (in.op == Opcode::kWordBoundary);
+                case Opcode::kNotWordBoundary:
+                    ok = AssertionHolds(in.op, text, pos, n);
                     ++pc;
                     break;
-                }
                 case Opcode::kBackRef:
                 case Opcode::kBackRefFold:
                     ok = BackRefMatches(in.a, in.op == Opcode::kBackRefFold, pos);

@@ -20,6 +20,7 @@
 
 #include <bit>
 
+#include "engine/assertions.h"
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
 
@@ -85,6 +86,15 @@ bool Accepts(const Program& p, const Inst& in, char16_t u) {
     return in.op == Opcode::kChar       ? u == in.a
            : in.op == Opcode::kCharFold ? Canonicalize(u) == in.a
                                         : p.classes[in.a].Contains(u);
+}
+
+// The consuming bits of the body that accept `u`.
+std::uint64_t AcceptingBits(const Program& p, const SmallBody& body, char16_t u) {
+    if (u < 128) return body.ascii[u];
+    std::uint64_t accepting = 0;
+    for (const std::uint32_t pc : body.consuming)
+        if (Accepts(p, p.code[pc], u)) accepting |= std::uint64_t(1) << (pc - body.base);
+    return accepting;
 }
 
 // The word form of the body [start + 1, end]; false when it does not fit.
@@ -169,15 +179,7 @@ void LookaheadTable::Build() {
         std::uint64_t g = body.at_end;
         if (g & 1) bits_[(row + n) >> 6] |= std::uint64_t(1) << ((row + n) & 63);
         for (std::size_t pos = n; pos-- > 0;) {
-            const char16_t u = text[pos];
-            std::uint64_t accepting = 0;
-            if (u < 128) {
-                accepting = body.ascii[u];
-            } else {
-                for (const std::uint32_t pc : body.consuming)
-                    if (Accepts(p, p.code[pc], u)) accepting |= std::uint64_t(1) << (pc - body.base);
-            }
-            std::uint64_t seeds = (g >> 1) & accepting;
+            std::uint64_t seeds = (g >> 1) & AcceptingBits(p, body, text[pos]);
             g = body.at_end;
             for (; seeds; seeds &= seeds - 1) g |= body.closure[std::countr_zero(seeds)];
             if (g & 1) bits_[(row + pos) >> 6] |= std::uint64_t(1) << ((row + pos) & 63);
@@ -234,16 +236,13 @@ void LookaheadTable::Build() {
         auto holds = [&](std::uint32_t pc) {
             const Inst& in = p.code[pc];
             switch (in.op) {
-                case Opcode::kLineStart: return pos == 0;
-                case Opcode::kLineEnd: return pos == n;
-                case Opcode::kLineStartMulti: return pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
-                case Opcode::kLineEndMulti: return pos == n || text[pos] == '\n' || text[pos] == '\r';
+                case Opcode::kLineStart:
+                case Opcode::kLineEnd:
+                case Opcode::kLineStartMulti:
+                case Opcode::kLineEndMulti:
                 case Opcode::kWordBoundary:
-                case Opcode::kNotWordBoundary: {
-                    const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
-                    const bool after = pos < n && IsWordUnit(text[pos]);
-                    return (before != after) == (in.op == Opcode::kWordBoundary);
-                }
+                case Opcode::kNotWordBoundary:
+                    return AssertionHolds(in.op, text, std::ptrdiff_t(pos), std::ptrdiff_t(n));
                 case Opcode::kLookStart: {
                     const std::uint64_t bit = std::uint64_t(index_of_[pc]) * (n + 1) + pos;
                     const bool body = (bits_[bit >> 6] >> (bit & 63)) & 1;
@@ -261,14 +260,7 @@ void LookaheadTable::Build() {
                 const SmallBody& body = small[i];
                 std::uint64_t g = body.at_end;
                 if (pos < n) {
-                    const char16_t u = text[pos];
-                    std::uint64_t accepting = 0;
-                    if (u < 128) {
-                        accepting = body.ascii[u];
-                    } else {
-                        for (const std::uint32_t pc : body.consuming)
-                            if (Accepts(p, p.code[pc], u)) accepting |= std::uint64_t(1) << (pc - body.base);
-                    }
+                    const std::uint64_t accepting = AcceptingBits(p, body, text[pos]);
                     for (std::uint64_t seeds = (small_good[i] >> 1) & accepting; seeds; seeds &= seeds - 1)
                         g |= body.closure[std::countr_zero(seeds)];
                 }

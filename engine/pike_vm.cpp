@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/assertions.h"
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
 #include "engine/lookahead_table.h"
@@ -141,19 +142,12 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                     break;
                 case Opcode::kSetMark: set(program_.Register(in.a), pos); break;
                 case Opcode::kCheckProgress: pass = cur[program_.Register(in.a)] != pos; break;
-                case Opcode::kLineStart: pass = pos == 0; break;
-                case Opcode::kLineEnd: pass = pos == n; break;
+                case Opcode::kLineStart:
+                case Opcode::kLineEnd:
                 case Opcode::kLineStartMulti:
-                    pass = pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
-                    break;
-                case Opcode::kLineEndMulti: pass = pos == n || text[pos] == '\n' || text[pos] == '\r'; break;
+                case Opcode::kLineEndMulti:
                 case Opcode::kWordBoundary:
-                case Opcode::kNotWordBoundary: {
-                    const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
-                    const bool after = pos < n && IsWordUnit(text[pos]);
-                    pass = (before != after) == (in.op == Opcode::kWordBoundary);
-                    break;
-                }
+                case Opcode::kNotWordBoundary: pass = AssertionHolds(in.op, text, pos, n); break;
                 case Opcode::kLookStart: {
                     // The table gives the outcome; a nested search runs only for the captures
                     // of a positive body, and only where it is known to succeed.

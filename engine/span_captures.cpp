@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assertions.h"
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
 
@@ -237,21 +238,12 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     ++pc;
                     break;
                 case Opcode::kLineStartMulti:
-                    ok = pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
-                    ++pc;
-                    break;
                 case Opcode::kLineEndMulti:
-                    ok = pos == n || text[pos] == '\n' || text[pos] == '\r';
-                    ++pc;
-                    break;
                 case Opcode::kWordBoundary:
-                case Opcode::kNotWordBoundary: {
-                    const bool before = pos > 0 && IsWordUnit(text[pos - 1]);
-                    const bool after = pos < n && IsWordUnit(text[pos]);
-                    ok = (before != after) == (in.op == Opcode::kWordBoundary);
+                case Opcode::kNotWordBoundary:
+                    ok = AssertionHolds(in.op, text, pos, n);
                     ++pc;
                     break;
-                }
                 case Opcode::kMatch:
                     if (pos != end) {
                         ok = false;
