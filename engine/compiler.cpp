@@ -33,6 +33,9 @@ public:
     }
 
     std::unique_ptr<Program> Run() {
+        // A counted repetition can ask for far more instructions than the limit; refusing it
+        // before emitting any saves emitting up to the limit only to throw away the result.
+        if (ConsumingInstructionsAtLeast() > kMaxProgramSize) throw Error(kErrOutOfMemory);
         ComputeNullable();
         EmitTree(pattern_.root.get());
         Emit(Opcode::kMatch);
@@ -64,6 +67,31 @@ private:
         program_->code.push_back(Inst{op, a, b});
         program_->region_of.push_back(region_);
         return Pc() - 1;
+    }
+
+    // A lower bound of the program's size: one instruction per unit, class, assertion or
+    // backreference in each copy the repetitions make; bottom-up, saturating past the limit.
+    std::uint64_t ConsumingInstructionsAtLeast() const {
+        constexpr std::uint64_t kCap = std::uint64_t(kMaxProgramSize) + 1;
+        std::unordered_map<const Node*, std::uint64_t> size;
+        std::vector<std::pair<const Node*, bool>> stack{{pattern_.root.get(), false}};
+        while (!stack.empty()) {
+            auto [node, done] = stack.back();
+            stack.pop_back();
+            if (!done) {
+                stack.push_back({node, true});
+                for (const NodePtr& child : node->children) stack.push_back({child.get(), false});
+                continue;
+            }
+            std::uint64_t n = node->children.empty() && node->kind != NodeKind::kEmpty ? 1 : 0;
+            for (const NodePtr& c : node->children) n = std::min(kCap, n + size[c.get()]);
+            if (node->kind == NodeKind::kRepeat) {
+                const std::uint64_t copies = node->max == Node::kUnbounded ? node->min : node->max;
+                n = std::min(kCap, n * std::min(kCap, copies));
+            }
+            size[node] = n;
+        }
+        return size[pattern_.root.get()];
     }
 
     // Whether each node can match the empty string, bottom-up.

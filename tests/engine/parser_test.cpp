@@ -177,6 +177,24 @@ TEST(Parser, HugeCountedRepetitionIsOutOfMemoryNotACrash) {
     EXPECT_FALSE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(999, u'a')));
 }
 
+// The program limit is checked against the copies a pattern asks for before any is emitted (a
+// fuzzer found `^|d{0,33333333}a333$` spending seconds emitting up to the limit under ASan);
+// what fits the limit still compiles.
+TEST(Parser, CountsBeyondTheProgramLimitAreOutOfMemory) {
+    const std::u16string_view too_big[] = {u"^|d{0,33333333}a333$", u"(?:ab){1048577}", u"(x{3000}|y){1000}",
+                                           u"((a){2000}b?){2000}"};
+    for (const std::u16string_view pattern : too_big) {
+        try {
+            Regex::Compile(pattern, 0);
+            ADD_FAILURE() << "compiled";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), kErrOutOfMemory);
+        }
+    }
+    EXPECT_EQ(Regex::Compile(u"a{2000000}", 0).program().code.size(), 2000001u);
+    EXPECT_EQ(Regex::Compile(u"(?:a{0}){5000000}b", 0).program().code.size(), 2u);
+}
+
 // Former bug (found by fuzzing): every copy of a counted repetition built its class again, and
 // under IgnoreCase each build closes the set over all units with case partners, so that
 // `(?:[\s\S]){1999990}` took 85 s to compile. The copies now share one set.
