@@ -452,7 +452,9 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             if (forward_.states[std::size_t(id)].empty()) break;
         } else if (p < n && use_candidates_) {
             const std::size_t next = next_candidate(p);
-            CountSkip(p, next);
+            // A search that starts on a candidate (the caller resumes right after a match)
+            // says nothing about how far the skips go.
+            if (p != from || next != p) CountSkip(p, next);
             if (next == npos) break;
             if (next != p) {
                 // A start state there: asking next_candidate again would only return p.
