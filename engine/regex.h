@@ -6,8 +6,11 @@
 //   compiler.cpp     syntax tree   -> program (program.h, opcodes.h)
 //   literal_facts.cpp program      -> facts used to skip ahead (prefix, first units, anchoring)
 //   search.cpp       the one place that decides how a search runs
+//   unit_scan.cpp    vectorised skip-ahead scans (SSE2, AVX2, AVX-512 chosen at run time)
+//   lazy_dfa.cpp     match bounds by a lazy DFA; span_captures.cpp fills their captures
 //   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences)
 //   pike_vm.cpp      the breadth-first matcher for long subjects (bounded memory)
+//   lookahead_table.cpp  lookahead outcomes for a whole subject in one right-to-left pass
 //   regex.cpp        this class: compile, search, global iteration; replace.cpp: $ tokens
 //
 // No Qt, no COM. Everything here is immutable after Compile and safe to share between threads.
