@@ -319,6 +319,28 @@ TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
     EXPECT_FALSE(re.Test(u"zz"));
 }
 
+// A list refilled by another search holds that search's matches only, with its own group count;
+// a search that fails leaves it empty rather than half-filled.
+TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
+    MatchList list;
+    Regex::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
+    ASSERT_EQ(list.size(), 3u);
+    Regex::Compile(u"x", 0).FindAll(u"axbx", true, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.groupCount(), 0);
+    EXPECT_EQ(list.start(1), 3);
+    EXPECT_EQ(list.slots(1).size(), 2u);
+    // A backreference pattern that matches once, then runs out of its work budget.
+    const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b";
+    try {
+        Regex::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kErrTooComplex);
+    }
+    EXPECT_EQ(list.size(), 0u);
+}
+
 TEST(SemanticsApi, RegexIsSharedAndReportsItsFlags) {
     const Regex re = Regex::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
     const Regex copy = re;
