@@ -11,11 +11,13 @@ build=build-fuzz
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(parse match replace)
 
+# The timeout is generous: under ASan a legal pattern near the program-size limit (such as
+# \d{1277777}) takes a few seconds to compile and list, and more when the machine is busy.
 run() {
   local t="$1"
   mkdir -p "$build/work/$t" "$build/artifacts"
   nice -n 19 "$build/tests/fuzz/fuzz_$t" -dict=tests/fuzz/regex.dict -max_total_time=$((minutes * 60)) \
-    -timeout=20 -rss_limit_mb=2048 -max_len=400 -print_final_stats=1 \
+    -timeout=60 -rss_limit_mb=2048 -max_len=400 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" "$build/work/$t" "tests/fuzz/corpus/$t" >"$build/long-$t.log" 2>&1
 }
 
