@@ -5,7 +5,6 @@
 // loop: each handler (creation, destruction, clicks, resize) runs through RunHandler, which
 // catches whatever leaves it and shows the message modally; the window then goes on working.
 #include <QString>
-
 #include <exception>
 #include <functional>
 
@@ -31,15 +30,15 @@ QString MessageOf(std::exception_ptr caught);
 // Runs one handler; an exception that leaves it is shown in the box and goes no further.
 template <class Body>
 void RunHandler(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
     try {
-      Show(MessageOf(std::current_exception()));
+        body();
     } catch (...) {
-      // Showing the box failed too (out of memory); nothing more can be reported.
+        try {
+            Show(MessageOf(std::current_exception()));
+        } catch (...) {
+            // Showing the box failed too (out of memory); nothing more can be reported.
+        }
     }
-  }
 }
 
 }  // namespace ErrorBox

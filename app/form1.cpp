@@ -2,17 +2,16 @@
 // destruction). The test run and the result inspection are in form1_handlers.cpp.
 #include "app/form1.h"
 
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+#include <stdexcept>
+
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/result_list_model.h"
 #include "app/window_texts.h"
 #include "support/regtools.h"
-
-#include <QHBoxLayout>
-#include <QItemSelectionModel>
-#include <QVBoxLayout>
-
-#include <stdexcept>
 
 TForm1* Form1 = nullptr;
 
@@ -35,210 +34,210 @@ constexpr QSize kMinOuterSize(500, 400);
 
 // A panel without bevel: an invisible frame with a horizontal layout.
 QFrame* NewBand(QWidget* parent, const QMargins& margins) {
-  auto* band = new QFrame(parent);
-  band->setFrameShape(QFrame::NoFrame);
-  auto* layout = new QHBoxLayout(band);
-  layout->setContentsMargins(margins);
-  layout->setSpacing(0);
-  return band;
+    auto* band = new QFrame(parent);
+    band->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QHBoxLayout(band);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(0);
+    return band;
 }
 
 // A caption of fixed width, right-aligned; the captions end with a blank, which keeps a gap
 // between them and their field.
 QLabel* NewCaption(const QString& text, Qt::Alignment vertical, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFixedWidth(kLabelWidth);
-  label->setAlignment(Qt::AlignRight | vertical);
-  return label;
+    auto* label = new QLabel(text, parent);
+    label->setFixedWidth(kLabelWidth);
+    label->setAlignment(Qt::AlignRight | vertical);
+    return label;
 }
 
 // A multi-line field: word wrap, a vertical scroll bar only, Tab moves the focus on.
 QPlainTextEdit* NewTextField(QWidget* parent) {
-  auto* field = new QPlainTextEdit(parent);
-  field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  field->setTabChangesFocus(true);
-  return field;
+    auto* field = new QPlainTextEdit(parent);
+    field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    field->setTabChangesFocus(true);
+    return field;
 }
 
 QPushButton* NewButton(const QString& caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setFixedHeight(kButtonHeight);
-  // Neither button is the default: Enter in a field presses nothing.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
+    auto* button = new QPushButton(caption, parent);
+    button->setFixedHeight(kButtonHeight);
+    // Neither button is the default: Enter in a field presses nothing.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }
 
 // The placement is that of the program's window, Form1, which is this one while it lives.
 TForm1& MainForm() {
-  if (Form1 == nullptr) throw std::logic_error("Form1 is not set");
-  return *Form1;
+    if (Form1 == nullptr) throw std::logic_error("Form1 is not set");
+    return *Form1;
 }
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
-  Form1 = this;  // the handlers below already reach the window through Form1
-  try {
-    CreateControls();
-  } catch (...) {
-    Form1 = nullptr;
-    throw;
-  }
-  ErrorBox::RunHandler([this] { FormCreate(this); });
+    Form1 = this;  // the handlers below already reach the window through Form1
+    try {
+        CreateControls();
+    } catch (...) {
+        Form1 = nullptr;
+        throw;
+    }
+    ErrorBox::RunHandler([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() {
-  ErrorBox::RunHandler([this] { FormDestroy(this); });
-  if (Form1 == this) Form1 = nullptr;
+    ErrorBox::RunHandler([this] { FormDestroy(this); });
+    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::CreateControls() {
-  setWindowTitle(kApplicationTitle);
-  QFont font(QStringLiteral("Tahoma"));  // the platform's fallback where Tahoma is missing
-  font.setPointSize(8);
-  setFont(font);
-  SetPosition(poDesktopCenter);
+    setWindowTitle(kApplicationTitle);
+    QFont font(QStringLiteral("Tahoma"));  // the platform's fallback where Tahoma is missing
+    font.setPointSize(8);
+    setFont(font);
+    SetPosition(poDesktopCenter);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(CreatePatternBand());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreatePatternBand());
 
-  bands_ = new QSplitter(Qt::Vertical, this);
-  bands_->setHandleWidth(kSplitterHeight);
-  bands_->setChildrenCollapsible(false);
-  bands_->addWidget(CreateSubjectBand());
-  bands_->addWidget(CreateResultBand());
-  bands_->addWidget(CreateValueBand());
-  // Only the result band follows the window's height.
-  bands_->setStretchFactor(0, 0);
-  bands_->setStretchFactor(1, 1);
-  bands_->setStretchFactor(2, 0);
-  bands_->setSizes({kSubjectBandHeight, kResultBandDesignHeight, kValueBandHeight});
-  Splitter2 = bands_->handle(1);
-  Splitter1 = bands_->handle(2);
-  for (QSplitterHandle* bar : {Splitter1, Splitter2}) bar->setCursor(Qt::SplitVCursor);
-  layout->addWidget(bands_, 1);
+    bands_ = new QSplitter(Qt::Vertical, this);
+    bands_->setHandleWidth(kSplitterHeight);
+    bands_->setChildrenCollapsible(false);
+    bands_->addWidget(CreateSubjectBand());
+    bands_->addWidget(CreateResultBand());
+    bands_->addWidget(CreateValueBand());
+    // Only the result band follows the window's height.
+    bands_->setStretchFactor(0, 0);
+    bands_->setStretchFactor(1, 1);
+    bands_->setStretchFactor(2, 0);
+    bands_->setSizes({kSubjectBandHeight, kResultBandDesignHeight, kValueBandHeight});
+    Splitter2 = bands_->handle(1);
+    Splitter1 = bands_->handle(2);
+    for (QSplitterHandle* bar : {Splitter1, Splitter2}) bar->setCursor(Qt::SplitVCursor);
+    layout->addWidget(bands_, 1);
 
-  ConnectHandlers();
-  SetTabOrder();
-  resize(kDesignClientSize);
-  // An outer minimum: TForm holds it once the frame is known and never enlarges the design
-  // client size on a guess before that.
-  SetMinOuterSize(kMinOuterSize.width(), kMinOuterSize.height());
-  edtPattern->setFocus();  // the first tab stop has the focus when the window becomes active
+    ConnectHandlers();
+    SetTabOrder();
+    resize(kDesignClientSize);
+    // An outer minimum: TForm holds it once the frame is known and never enlarges the design
+    // client size on a guess before that.
+    SetMinOuterSize(kMinOuterSize.width(), kMinOuterSize.height());
+    edtPattern->setFocus();  // the first tab stop has the focus when the window becomes active
 }
 
 QFrame* TForm1::CreatePatternBand() {
-  Panel1 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
-  Panel1->setFixedHeight(kPatternBandHeight);
-  Label1 = NewCaption(QStringLiteral("Expression : "), Qt::AlignVCenter, Panel1);
-  edtPattern = new QLineEdit(WindowTexts::kDefaultPattern, Panel1);
-  edtPattern->setFixedHeight(kPatternBandHeight - 2 * kBandMargin);
-  Panel1->layout()->addWidget(Label1);
-  Panel1->layout()->addWidget(edtPattern);
-  return Panel1;
+    Panel1 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
+    Panel1->setFixedHeight(kPatternBandHeight);
+    Label1 = NewCaption(QStringLiteral("Expression : "), Qt::AlignVCenter, Panel1);
+    edtPattern = new QLineEdit(WindowTexts::kDefaultPattern, Panel1);
+    edtPattern->setFixedHeight(kPatternBandHeight - 2 * kBandMargin);
+    Panel1->layout()->addWidget(Label1);
+    Panel1->layout()->addWidget(edtPattern);
+    return Panel1;
 }
 
 QFrame* TForm1::CreateSubjectBand() {
-  Panel2 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
-  Panel2->setMinimumHeight(kSubjectBandHeight);
-  Label2 = NewCaption(QStringLiteral("Texte : "), Qt::AlignTop, Panel2);
-  edtText = NewTextField(Panel2);
-  Panel2->layout()->addWidget(Label2);
-  Panel2->layout()->addWidget(edtText);
-  return Panel2;
+    Panel2 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
+    Panel2->setMinimumHeight(kSubjectBandHeight);
+    Label2 = NewCaption(QStringLiteral("Texte : "), Qt::AlignTop, Panel2);
+    edtText = NewTextField(Panel2);
+    Panel2->layout()->addWidget(Label2);
+    Panel2->layout()->addWidget(edtText);
+    return Panel2;
 }
 
 QFrame* TForm1::CreateResultBand() {
-  Panel3 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
-  Panel3->setMinimumHeight(kResultBandMinHeight);
+    Panel3 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
+    Panel3->setMinimumHeight(kResultBandMinHeight);
 
-  Panel5 = NewBand(Panel3, QMargins(0, 0, kListRightMargin, 0));
-  Label3 = NewCaption(QStringLiteral("Résultats : "), Qt::AlignTop, Panel5);
-  lstMatches = new QListView(Panel5);
-  matches_ = new ResultListModel(lstMatches);
-  lstMatches->setModel(matches_);
-  lstMatches->setUniformItemSizes(true);  // keeps a million lines fast to add and to scroll
-  lstMatches->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Panel5->layout()->addWidget(Label3);
-  Panel5->layout()->addWidget(lstMatches);
+    Panel5 = NewBand(Panel3, QMargins(0, 0, kListRightMargin, 0));
+    Label3 = NewCaption(QStringLiteral("Résultats : "), Qt::AlignTop, Panel5);
+    lstMatches = new QListView(Panel5);
+    matches_ = new ResultListModel(lstMatches);
+    lstMatches->setModel(matches_);
+    lstMatches->setUniformItemSizes(true);  // keeps a million lines fast to add and to scroll
+    lstMatches->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Panel5->layout()->addWidget(Label3);
+    Panel5->layout()->addWidget(lstMatches);
 
-  Panel4 = new QFrame(Panel3);
-  Panel4->setFrameShape(QFrame::NoFrame);
-  Panel4->setFixedWidth(kButtonColumnWidth);
-  auto* buttons = new QVBoxLayout(Panel4);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(0);
-  btnGO = NewButton(QStringLiteral("Tester"), Panel4);
-  btnQuitter = NewButton(QStringLiteral("Quitter"), Panel4);
-  buttons->addWidget(btnGO);
-  buttons->addStretch(1);
-  buttons->addWidget(btnQuitter);
+    Panel4 = new QFrame(Panel3);
+    Panel4->setFrameShape(QFrame::NoFrame);
+    Panel4->setFixedWidth(kButtonColumnWidth);
+    auto* buttons = new QVBoxLayout(Panel4);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    btnGO = NewButton(QStringLiteral("Tester"), Panel4);
+    btnQuitter = NewButton(QStringLiteral("Quitter"), Panel4);
+    buttons->addWidget(btnGO);
+    buttons->addStretch(1);
+    buttons->addWidget(btnQuitter);
 
-  Panel3->layout()->addWidget(Panel5);
-  Panel3->layout()->addWidget(Panel4);
-  return Panel3;
+    Panel3->layout()->addWidget(Panel5);
+    Panel3->layout()->addWidget(Panel4);
+    return Panel3;
 }
 
 QFrame* TForm1::CreateValueBand() {
-  Panel6 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
-  Panel6->setMinimumHeight(kValueBandHeight);
-  Label4 = NewCaption(QStringLiteral("Valeur : "), Qt::AlignTop, Panel6);
-  edtValeur = NewTextField(Panel6);
-  edtValeur->setReadOnly(true);
-  // Read-only, yet still a tab stop whose text can be selected and copied.
-  edtValeur->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  edtValeur->setFocusPolicy(Qt::StrongFocus);
-  Panel6->layout()->addWidget(Label4);
-  Panel6->layout()->addWidget(edtValeur);
-  return Panel6;
+    Panel6 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
+    Panel6->setMinimumHeight(kValueBandHeight);
+    Label4 = NewCaption(QStringLiteral("Valeur : "), Qt::AlignTop, Panel6);
+    edtValeur = NewTextField(Panel6);
+    edtValeur->setReadOnly(true);
+    // Read-only, yet still a tab stop whose text can be selected and copied.
+    edtValeur->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edtValeur->setFocusPolicy(Qt::StrongFocus);
+    Panel6->layout()->addWidget(Label4);
+    Panel6->layout()->addWidget(edtValeur);
+    return Panel6;
 }
 
 void TForm1::ConnectHandlers() {
-  connect(btnGO, &QPushButton::clicked, this,
-          [this] { ErrorBox::RunHandler([this] { btnGOClick(btnGO); }); });
-  connect(btnQuitter, &QPushButton::clicked, this,
-          [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
-  // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.
-  const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
-  connect(lstMatches, &QListView::clicked, this, click);
-  connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
+    connect(btnGO, &QPushButton::clicked, this,
+            [this] { ErrorBox::RunHandler([this] { btnGOClick(btnGO); }); });
+    connect(btnQuitter, &QPushButton::clicked, this,
+            [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
+    // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.
+    const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
+    connect(lstMatches, &QListView::clicked, this, click);
+    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
 }
 
 void TForm1::SetTabOrder() {
-  QWidget::setTabOrder(edtPattern, edtText);
-  QWidget::setTabOrder(edtText, btnGO);
-  QWidget::setTabOrder(btnGO, btnQuitter);
-  QWidget::setTabOrder(btnQuitter, lstMatches);
-  QWidget::setTabOrder(lstMatches, edtValeur);
+    QWidget::setTabOrder(edtPattern, edtText);
+    QWidget::setTabOrder(edtText, btnGO);
+    QWidget::setTabOrder(btnGO, btnQuitter);
+    QWidget::setTabOrder(btnQuitter, lstMatches);
+    QWidget::setTabOrder(lstMatches, edtValeur);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  TForm::resizeEvent(event);
-  ErrorBox::RunHandler([this] { FormResize(this); });
+    TForm::resizeEvent(event);
+    ErrorBox::RunHandler([this] { FormResize(this); });
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-  edtText->setPlainText(WindowTexts::kSampleText);
-  RegTools::LoadFormPlacement(MainForm(), WindowTexts::kPlacementKey);
+    edtText->setPlainText(WindowTexts::kSampleText);
+    RegTools::LoadFormPlacement(MainForm(), WindowTexts::kPlacementKey);
 }
 
 void TForm1::FormResize(QObject* /*Sender*/) {
-  // The whole subject field is painted before the handler returns.
-  edtText->repaint();
-  edtText->viewport()->repaint();
+    // The whole subject field is painted before the handler returns.
+    edtText->repaint();
+    edtText->viewport()->repaint();
 }
 
 void TForm1::btnQuitterClick(QObject* /*Sender*/) {
-  // Closing the main window ends the event loop; the window is destroyed after it.
-  close();
+    // Closing the main window ends the event loop; the window is destroyed after it.
+    close();
 }
 
 void TForm1::FormDestroy(QObject* /*Sender*/) {
-  RegTools::SaveFormPlacement(MainForm(), WindowTexts::kPlacementKey);
+    RegTools::SaveFormPlacement(MainForm(), WindowTexts::kPlacementKey);
 }

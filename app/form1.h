@@ -10,8 +10,6 @@
 //   Panel6   "Valeur : "     edtValeur                        50 px, at least 50
 //
 // Every handler runs inside ErrorBox::RunHandler: what leaves it is shown in the error box.
-#include "platform/vcl/form.h"
-
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,65 +18,66 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSplitterHandle>
-
 #include <string>
+
+#include "platform/vcl/form.h"
 
 class ResultListModel;
 
 class TForm1 : public TForm {
- public:
-  // Sets Form1 to the new window first thing, builds the controls, then runs FormCreate.
-  explicit TForm1(QWidget* parent = nullptr);
-  // Runs FormDestroy before any control is freed, then resets Form1.
-  ~TForm1() override;
+  public:
+    // Sets Form1 to the new window first thing, builds the controls, then runs FormCreate.
+    explicit TForm1(QWidget* parent = nullptr);
+    // Runs FormDestroy before any control is freed, then resets Form1.
+    ~TForm1() override;
 
-  QLineEdit* edtPattern;
-  QFrame* Panel1;
-  QLabel* Label1;
-  QFrame* Panel2;
-  QLabel* Label2;
-  QFrame* Panel3;
-  QFrame* Panel4;
-  QPushButton* btnGO;
-  QPushButton* btnQuitter;
-  QFrame* Panel5;
-  QListView* lstMatches;
-  QLabel* Label3;
-  QPlainTextEdit* edtText;
-  QSplitterHandle* Splitter1;  // between the result band and the value band
-  QFrame* Panel6;
-  QLabel* Label4;
-  QPlainTextEdit* edtValeur;
-  QSplitterHandle* Splitter2;  // between the subject band and the result band
+    QLineEdit* edtPattern;
+    QFrame* Panel1;
+    QLabel* Label1;
+    QFrame* Panel2;
+    QLabel* Label2;
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QPushButton* btnGO;
+    QPushButton* btnQuitter;
+    QFrame* Panel5;
+    QListView* lstMatches;
+    QLabel* Label3;
+    QPlainTextEdit* edtText;
+    QSplitterHandle* Splitter1;  // between the result band and the value band
+    QFrame* Panel6;
+    QLabel* Label4;
+    QPlainTextEdit* edtValeur;
+    QSplitterHandle* Splitter2;  // between the subject band and the result band
 
-  void btnGOClick(QObject* Sender);
-  void btnQuitterClick(QObject* Sender);
-  void FormCreate(QObject* Sender);
-  void FormResize(QObject* Sender);
-  void lstMatchesClick(QObject* Sender);
-  void FormDestroy(QObject* Sender);
+    void btnGOClick(QObject* Sender);
+    void btnQuitterClick(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void lstMatchesClick(QObject* Sender);
+    void FormDestroy(QObject* Sender);
 
-  // The lines behind lstMatches.
-  ResultListModel& Matches() const { return *matches_; }
+    // The lines behind lstMatches.
+    ResultListModel& Matches() const { return *matches_; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
- private:
-  void CreateControls();
-  QFrame* CreatePatternBand();
-  QFrame* CreateSubjectBand();
-  QFrame* CreateResultBand();
-  QFrame* CreateValueBand();
-  void ConnectHandlers();
-  void SetTabOrder();
+  private:
+    void CreateControls();
+    QFrame* CreatePatternBand();
+    QFrame* CreateSubjectBand();
+    QFrame* CreateResultBand();
+    QFrame* CreateValueBand();
+    void ConnectHandlers();
+    void SetTabOrder();
 
-  void AddLine(const std::u16string& line);  // one result line at the end of the list
-  QString SubjectText() const;
-  int SelectedIndex() const;  // -1 when no line is selected
+    void AddLine(const std::u16string& line);  // one result line at the end of the list
+    QString SubjectText() const;
+    int SelectedIndex() const;  // -1 when no line is selected
 
-  ResultListModel* matches_ = nullptr;
-  QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
+    ResultListModel* matches_ = nullptr;
+    QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };
 
 // The one window of the program; set before its construction runs.

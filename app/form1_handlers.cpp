@@ -2,29 +2,27 @@
 //
 // Text stays UTF-16 from the fields to the engine and back into the list: Qt and the engine
 // both work in UTF-16, so nothing is narrowed to a code page on the way.
-#include "app/form1.h"
+#include <QItemSelectionModel>
+#include <QTextDocument>
+#include <new>
+#include <stdexcept>
+#include <string>
 
+#include "app/form1.h"
 #include "app/list_errors.h"
 #include "app/result_list_model.h"
 #include "regex_layer/regex.h"
 #include "support/common.h"
 #include "support/result_lines.h"
 
-#include <QItemSelectionModel>
-#include <QTextDocument>
-
-#include <new>
-#include <stdexcept>
-#include <string>
-
 namespace {
 
 // A field's text exactly as typed. toPlainText() would turn no-break spaces into blanks; the
 // raw text keeps them, and only the field's paragraph separators become line breaks.
 QString FieldText(const QPlainTextEdit* field) {
-  QString text = field->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  return text;
+    QString text = field->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 }  // namespace
@@ -32,44 +30,46 @@ QString FieldText(const QPlainTextEdit* field) {
 // The run: every step may fail; what it added to the list before that stays listed. The lines
 // are formed as ResultLines forms them and handed to the list one at a time.
 void TForm1::btnGOClick(QObject* /*Sender*/) {
-  using namespace VBScriptRegex;
-  matches_->Clear();
-  if (!edtValeur->document()->isEmpty()) edtValeur->clear();
+    using namespace VBScriptRegex;
+    matches_->Clear();
+    if (!edtValeur->document()->isEmpty()) edtValeur->clear();
 
-  const std::u16string pattern = edtPattern->text().toStdU16String();
-  const com::ComPtr<IRegex> regex = Regex::Create(pattern, {});
-  const std::u16string subject = SubjectText().toStdU16String();
-  const com::ComPtr<IMatchCollection> matches = regex->ExecuteAll(subject);
-  ResultLines::EmitLines(*matches.get(), [this](const std::u16string& line) { AddLine(line); });
+    const std::u16string pattern = edtPattern->text().toStdU16String();
+    const com::ComPtr<IRegex> regex = Regex::Create(pattern, {});
+    const std::u16string subject = SubjectText().toStdU16String();
+    const com::ComPtr<IMatchCollection> matches = regex->ExecuteAll(subject);
+    ResultLines::EmitLines(*matches.get(), [this](const std::u16string& line) { AddLine(line); });
 }
 
 void TForm1::AddLine(const std::u16string& line) {
-  try {
-    matches_->Append(QString::fromStdU16String(line));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfResources(kInsertLineError);
-  } catch (const std::length_error&) {
-    throw EOutOfResources(kInsertLineError);
-  }
+    try {
+        matches_->Append(QString::fromStdU16String(line));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(kInsertLineError);
+    } catch (const std::length_error&) {
+        throw EOutOfResources(kInsertLineError);
+    }
 }
 
-QString TForm1::SubjectText() const { return FieldText(edtText); }
+QString TForm1::SubjectText() const {
+    return FieldText(edtText);
+}
 
 int TForm1::SelectedIndex() const {
-  const QModelIndexList selected = lstMatches->selectionModel()->selectedIndexes();
-  return selected.isEmpty() ? -1 : selected.first().row();
+    const QModelIndexList selected = lstMatches->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 // Shows the value of the selected line: what follows the blank after its first "]". A line
 // without "]" ("-- rien --") leaves the field alone, and so does a click with no line selected
 // (the type-ahead search raises one on an empty list).
 void TForm1::lstMatchesClick(QObject* /*Sender*/) {
-  const int index = SelectedIndex();
-  if (index < 0) return;
-  const std::u16string line = matches_->Line(index).toStdU16String();
-  const std::size_t p = Common::PosOf(line, u"]");
-  if (p <= 1) return;
-  const std::size_t count = line.size() > p ? line.size() - p - 1 : 0;
-  const QString value = QString::fromStdU16String(Common::RightChars(line, count));
-  if (FieldText(edtValeur) != value) edtValeur->setPlainText(value);
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    const std::u16string line = matches_->Line(index).toStdU16String();
+    const std::size_t p = Common::PosOf(line, u"]");
+    if (p <= 1) return;
+    const std::size_t count = line.size() > p ? line.size() - p - 1 : 0;
+    const QString value = QString::fromStdU16String(Common::RightChars(line, count));
+    if (FieldText(edtValeur) != value) edtValeur->setPlainText(value);
 }

@@ -3,8 +3,8 @@
 #include "platform/com/exceptions.h"
 
 class EOutOfResources : public com::Exception {
- public:
-  using Exception::Exception;
+  public:
+    using Exception::Exception;
 };
 
 // The message when the result list refuses a line.

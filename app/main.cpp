@@ -1,29 +1,29 @@
 // Vantello: COM for the main thread, the engine's class, the one window, the event loop.
+#include <QApplication>
+#include <QIcon>
+#include <optional>
+
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
 
-#include <QApplication>
-#include <QIcon>
-
-#include <optional>
-
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
-  QApplication::setApplicationDisplayName(kApplicationTitle);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));
-  {
-    const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
-    std::optional<TForm1> window;  // destroyed (FormDestroy) once, after the loop, however closed
-    ErrorBox::RunHandler([&] { window.emplace(); });
-    if (window) {
-      window->show();
-      application.exec();
+    QApplication application(argc, argv);
+    const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));
+    {
+        const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
+        std::optional<TForm1>
+            window;  // destroyed (FormDestroy) once, after the loop, however closed
+        ErrorBox::RunHandler([&] { window.emplace(); });
+        if (window) {
+            window->show();
+            application.exec();
+        }
     }
-  }
-  if (comInitialized) com::CoUninitialize();
-  return 0;
+    if (comInitialized) com::CoUninitialize();
+    return 0;
 }

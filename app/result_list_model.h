@@ -8,31 +8,30 @@
 // failure are listed, as with a list box.
 #include <QAbstractListModel>
 #include <QString>
-
 #include <limits>
 #include <vector>
 
 class ResultListModel : public QAbstractListModel {
- public:
-  explicit ResultListModel(QObject* parent = nullptr);
+  public:
+    explicit ResultListModel(QObject* parent = nullptr);
 
-  // Appends one line at the end. Throws std::length_error when the list holds as many lines as
-  // it can take (Capacity()), std::bad_alloc when memory runs out; the list is unchanged then.
-  void Append(const QString& line);
-  void Clear();  // removes every line and gives the memory back
+    // Appends one line at the end. Throws std::length_error when the list holds as many lines as
+    // it can take (Capacity()), std::bad_alloc when memory runs out; the list is unchanged then.
+    void Append(const QString& line);
+    void Clear();  // removes every line and gives the memory back
 
-  QString Line(int row) const;
-  int Count() const { return static_cast<int>(ends_.size()); }
+    QString Line(int row) const;
+    int Count() const { return static_cast<int>(ends_.size()); }
 
-  // The most lines the list takes; a view's rows are counted in int.
-  int Capacity() const { return capacity_; }
-  void SetCapacity(int capacity) { capacity_ = capacity; }
+    // The most lines the list takes; a view's rows are counted in int.
+    int Capacity() const { return capacity_; }
+    void SetCapacity(int capacity) { capacity_ = capacity; }
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
- private:
-  QString text_;                // every line, one after the other
-  std::vector<qsizetype> ends_;  // ends_[row]: where line `row` ends in text_
-  int capacity_ = std::numeric_limits<int>::max();
+  private:
+    QString text_;                 // every line, one after the other
+    std::vector<qsizetype> ends_;  // ends_[row]: where line `row` ends in text_
+    int capacity_ = std::numeric_limits<int>::max();
 };

@@ -49,7 +49,9 @@
 
 namespace vantello::engine {
 
-void Backtracker::FreeDeleter::operator()(std::uint64_t* p) const noexcept { std::free(p); }
+void Backtracker::FreeDeleter::operator()(std::uint64_t* p) const noexcept {
+    std::free(p);
+}
 
 std::uint64_t Backtracker::MemoBits(const Program& program, std::size_t subject_length) {
     return std::uint64_t(program.memo_slots) * (std::uint64_t(subject_length) + 1);
@@ -67,7 +69,8 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
     if (memoise) {
         const std::uint64_t words = (MemoBits(program, subject.size()) + 63) / 64;
         // calloc: large zeroed blocks come straight from fresh pages, no clearing pass.
-        visited_.reset(static_cast<std::uint64_t*>(std::calloc(words ? words : 1, sizeof(std::uint64_t))));
+        visited_.reset(
+            static_cast<std::uint64_t*>(std::calloc(words ? words : 1, sizeof(std::uint64_t))));
         if (!visited_) throw std::bad_alloc();
         if (lookaheads_) SetUpBodies();
     }
@@ -97,8 +100,8 @@ void Backtracker::SetUpRuns() {
 // The first instruction from pc on, past instructions that only record positions, when it is a
 // test that Passes can decide; kNone otherwise.
 std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
-    while (program_.code[pc].op == Opcode::kGroupStart || program_.code[pc].op == Opcode::kGroupEnd ||
-           program_.code[pc].op == Opcode::kSetMark)
+    while (program_.code[pc].op == Opcode::kGroupStart ||
+           program_.code[pc].op == Opcode::kGroupEnd || program_.code[pc].op == Opcode::kSetMark)
         ++pc;
     switch (program_.code[pc].op) {
         case Opcode::kChar:
@@ -109,9 +112,12 @@ std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
         case Opcode::kLineStartMulti:
         case Opcode::kLineEndMulti:
         case Opcode::kWordBoundary:
-        case Opcode::kNotWordBoundary: return pc;
-        case Opcode::kLookStart: return lookaheads_ ? pc : Program::kNone;
-        default: return Program::kNone;
+        case Opcode::kNotWordBoundary:
+            return pc;
+        case Opcode::kLookStart:
+            return lookaheads_ ? pc : Program::kNone;
+        default:
+            return Program::kNone;
     }
 }
 
@@ -121,17 +127,23 @@ bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
     switch (in.op) {
-        case Opcode::kChar: return pos < n && text[pos] == in.a;
-        case Opcode::kCharFold: return pos < n && Canonicalize(text[pos]) == in.a;
-        case Opcode::kClass: return pos < n && program_.classes[in.a].Contains(text[pos]);
+        case Opcode::kChar:
+            return pos < n && text[pos] == in.a;
+        case Opcode::kCharFold:
+            return pos < n && Canonicalize(text[pos]) == in.a;
+        case Opcode::kClass:
+            return pos < n && program_.classes[in.a].Contains(text[pos]);
         case Opcode::kLineStart:
         case Opcode::kLineEnd:
         case Opcode::kLineStartMulti:
         case Opcode::kLineEndMulti:
         case Opcode::kWordBoundary:
-        case Opcode::kNotWordBoundary: return AssertionHolds(in.op, text, pos, n);
-        case Opcode::kLookStart: return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
-        default: return true;
+        case Opcode::kNotWordBoundary:
+            return AssertionHolds(in.op, text, pos, n);
+        case Opcode::kLookStart:
+            return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
+        default:
+            return true;
     }
 }
 
@@ -202,7 +214,9 @@ bool Backtracker::ApplySummary(std::uint32_t pc, std::int32_t pos) {
     // Group starts read the pending starts before any of them is overwritten.
     scratch_.resize(body.writable.size());
     for (std::size_t j = 0; j < body.writable.size(); ++j)
-        scratch_[j] = summary[j] == kFromPending ? values_[program_.PendingStart(body.writable[j] / 2)] : summary[j];
+        scratch_[j] = summary[j] == kFromPending
+                          ? values_[program_.PendingStart(body.writable[j] / 2)]
+                          : summary[j];
     for (std::size_t j = 0; j < body.writable.size(); ++j)
         if (summary[j] != kUnwritten) SetValue(body.writable[j], scratch_[j]);
     return true;
@@ -231,7 +245,8 @@ void Backtracker::RecordSummaries(std::size_t barrier, std::uint32_t body_index)
                 entry = values_[index];
                 // A group's start copied at its end from a pending start set before this state.
                 const bool group_start = index < program_.SlotCount() && index % 2 == 0;
-                if (group_start && !written_[body.position[program_.PendingStart(index / 2)]]) entry = kFromPending;
+                if (group_start && !written_[body.position[program_.PendingStart(index / 2)]])
+                    entry = kFromPending;
             }
             summaries_.push_back(entry);
         }
@@ -247,7 +262,8 @@ void Backtracker::SetValue(std::uint32_t index, std::int32_t value) {
 
 std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
     std::uint32_t k = 0;
-    for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone; r = program_.regions[r].parent) {
+    for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone;
+         r = program_.regions[r].parent) {
         if (values_[program_.Register(program_.regions[r].reg)] != pos) break;
         if (++k > kMaxContextDepth) return Program::kNone;
     }
@@ -306,9 +322,15 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
         }
     };
     switch (in.op) {
-        case Opcode::kChar: scan([c = char16_t(in.a)](char16_t u) { return u == c; }); break;
-        case Opcode::kCharFold: scan([c = in.a](char16_t u) { return Canonicalize(u) == c; }); break;
-        default: scan([&set = program_.classes[in.a]](char16_t u) { return set.Contains(u); }); break;
+        case Opcode::kChar:
+            scan([c = char16_t(in.a)](char16_t u) { return u == c; });
+            break;
+        case Opcode::kCharFold:
+            scan([c = in.a](char16_t u) { return Canonicalize(u) == c; });
+            break;
+        default:
+            scan([&set = program_.classes[in.a]](char16_t u) { return set.Contains(u); });
+            break;
     }
     steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
@@ -405,15 +427,20 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
                 pc = PayloadOf(f);
                 pos = f.pos;
                 return true;
-            case kUndo: values_[PayloadOf(f)] = f.pos; break;
-            case kVisited: break;       // fully explored without success: stays marked
-            case kLookPositive: break;  // the body cannot match: (?= ) fails
-            case kLookNegative:         // the body cannot match: (?! ) holds
+            case kUndo:
+                values_[PayloadOf(f)] = f.pos;
+                break;
+            case kVisited:
+                break;  // fully explored without success: stays marked
+            case kLookPositive:
+                break;           // the body cannot match: (?= ) fails
+            case kLookNegative:  // the body cannot match: (?! ) holds
                 pc = PayloadOf(f);
                 pos = f.pos;
                 return true;
             case kRun:
-            case kRunLow: break;  // a kRunLow is popped with its kRun
+            case kRunLow:
+                break;  // a kRunLow is popped with its kRun
         }
     }
     return false;
@@ -448,7 +475,8 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
         if (++steps_ > step_budget_) throw Error(kErrTooComplex);
         bool ok = true;
         if constexpr (kBodies) {
-            if (body_of_[pc] != Program::kNone && memo_base[pc] != Program::kNone && ApplySummary(pc, pos)) {
+            if (body_of_[pc] != Program::kNone && memo_base[pc] != Program::kNone &&
+                ApplySummary(pc, pos)) {
                 pc = bodies_[body_of_[pc]].end;
                 continue;
             }
@@ -490,7 +518,9 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     stack_.push_back(MakeFrame(kChoice, in.b, pos));
                     pc = in.a;
                     break;
-                case Opcode::kJump: pc = in.a; break;
+                case Opcode::kJump:
+                    pc = in.a;
+                    break;
                 case Opcode::kGroupStart:
                     // Undone on backtracking too: a failed later iteration must not leave its
                     // start behind for an earlier iteration's GroupEnd.
@@ -538,7 +568,9 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     stack_.push_back(MakeFrame(in.a ? kLookPositive : kLookNegative, in.b, pos));
                     ++pc;
                     break;
-                case Opcode::kLookEnd: ok = LookEnd(pc, pos); break;
+                case Opcode::kLookEnd:
+                    ok = LookEnd(pc, pos);
+                    break;
                 case Opcode::kMatch: {
                     slots[0] = std::int32_t(start);
                     slots[1] = pos;

@@ -16,7 +16,7 @@ namespace vantello::engine {
 class LookaheadTable;
 
 class Backtracker {
-public:
+  public:
     // memoise: keep a visited set of failed states (only valid without backreferences).
     // step_budget: Error(kErrTooComplex) once more instructions than this have run.
     // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run).
@@ -35,14 +35,22 @@ public:
     // Size in bits of the visited set for this program and subject length.
     static std::uint64_t MemoBits(const Program& program, std::size_t subject_length);
 
-private:
+  private:
     struct Frame {
         std::uint32_t word;  // kind in the top three bits, payload below
         std::int32_t pos;
     };
     // kRun (payload: the unit instruction of a greedy one-unit loop, pos: the next position to go
     // on from) sits on a kRunLow (pos: the lowest such position); see RunLoop in backtrack.cpp.
-    enum Kind : std::uint32_t { kChoice, kUndo, kVisited, kLookPositive, kLookNegative, kRun, kRunLow };
+    enum Kind : std::uint32_t {
+        kChoice,
+        kUndo,
+        kVisited,
+        kLookPositive,
+        kLookNegative,
+        kRun,
+        kRunLow
+    };
     static constexpr std::uint32_t kKindShift = 29;
     static constexpr std::uint32_t kPayloadMask = (1u << kKindShift) - 1;
     static Frame MakeFrame(Kind kind, std::uint32_t payload, std::int32_t pos) {
@@ -88,17 +96,19 @@ private:
     // index: kUnwritten, a value >= 0, or kFromPending (a group's start taken from its pending
     // start as it was on entering the state).
     struct Body {
-        std::uint32_t end;                      // its LookEnd
-        std::vector<std::uint32_t> writable;    // value indices the body can set
-        std::vector<std::uint32_t> position;    // per value index: its place in `writable`
+        std::uint32_t end;                    // its LookEnd
+        std::vector<std::uint32_t> writable;  // value indices the body can set
+        std::vector<std::uint32_t> position;  // per value index: its place in `writable`
     };
     static constexpr std::int32_t kUnwritten = -1;
     static constexpr std::int32_t kFromPending = -2;
     static constexpr std::size_t kMaxSummaryValues = std::size_t(1) << 22;
     std::vector<Body> bodies_;
     std::vector<std::uint32_t> body_of_;  // per pc: index into bodies_ of its innermost body
-    std::vector<std::uint32_t> body_at_end_;  // per LookEnd pc: its index into bodies_ (kNone: none)
-    std::unordered_map<std::uint64_t, std::uint32_t> summary_at_;  // memo bit -> offset in summaries_
+    std::vector<std::uint32_t>
+        body_at_end_;  // per LookEnd pc: its index into bodies_ (kNone: none)
+    std::unordered_map<std::uint64_t, std::uint32_t>
+        summary_at_;  // memo bit -> offset in summaries_
     std::vector<std::int32_t> summaries_;
     std::vector<std::int32_t> scratch_;
     std::vector<unsigned char> written_;

@@ -35,7 +35,8 @@ struct CaseTables {
         // Units are equivalent when they share a canonical value; orbits of size > 1 give the
         // equivalents.
         std::vector<std::vector<char16_t>> by_canonical(0x10000);
-        for (std::uint32_t u = 0; u < 0x10000; ++u) by_canonical[canonical[u]].push_back(char16_t(u));
+        for (std::uint32_t u = 0; u < 0x10000; ++u)
+            by_canonical[canonical[u]].push_back(char16_t(u));
         orbit_begin.assign(0x10001, 0);
         std::vector<std::vector<char16_t>> others(0x10000);
         for (std::uint32_t c = 0; c < 0x10000; ++c) {
@@ -63,7 +64,9 @@ const CaseTables& Tables() {
 
 }  // namespace
 
-char16_t Canonicalize(char16_t unit) noexcept { return Tables().canonical[unit]; }
+char16_t Canonicalize(char16_t unit) noexcept {
+    return Tables().canonical[unit];
+}
 
 std::span<const char16_t> CaseEquivalents(char16_t unit) noexcept {
     const CaseTables& t = Tables();
@@ -71,6 +74,8 @@ std::span<const char16_t> CaseEquivalents(char16_t unit) noexcept {
         .subspan(t.orbit_begin[unit], t.orbit_begin[unit + 1] - t.orbit_begin[unit]);
 }
 
-std::span<const char16_t> UnitsWithCaseEquivalents() noexcept { return Tables().with_equivalents; }
+std::span<const char16_t> UnitsWithCaseEquivalents() noexcept {
+    return Tables().with_equivalents;
+}
 
 }  // namespace vantello::engine

@@ -10,14 +10,16 @@ namespace vantello::engine {
 CharClass::CharClass(std::vector<UnitRange> ranges) {
     std::sort(ranges.begin(), ranges.end());
     for (const UnitRange& r : ranges) {
-        if (!ranges_.empty() && std::uint32_t(r.first) <= std::uint32_t(ranges_.back().second) + 1) {
+        if (!ranges_.empty() &&
+            std::uint32_t(r.first) <= std::uint32_t(ranges_.back().second) + 1) {
             ranges_.back().second = std::max(ranges_.back().second, r.second);
         } else {
             ranges_.push_back(r);
         }
     }
     for (const UnitRange& r : ranges_) {
-        for (std::uint32_t u = r.first; u <= r.second && u < 128; ++u) ascii_[u >> 6] |= std::uint64_t(1) << (u & 63);
+        for (std::uint32_t u = r.first; u <= r.second && u < 128; ++u)
+            ascii_[u >> 6] |= std::uint64_t(1) << (u & 63);
     }
 }
 
@@ -58,14 +60,24 @@ CharClass CharClass::CaseClosed() const {
 std::vector<UnitRange> ClassEscapeRanges(char16_t letter) {
     std::vector<UnitRange> base;
     switch (letter) {
-        case 'd': case 'D': base = {{u'0', u'9'}}; break;
-        case 'w': case 'W': base = {{u'0', u'9'}, {u'A', u'Z'}, {u'_', u'_'}, {u'a', u'z'}}; break;
-        default: base = {{u'\t', u'\r'}, {u' ', u' '}}; break;  // \t \n \v \f \r and space
+        case 'd':
+        case 'D':
+            base = {{u'0', u'9'}};
+            break;
+        case 'w':
+        case 'W':
+            base = {{u'0', u'9'}, {u'A', u'Z'}, {u'_', u'_'}, {u'a', u'z'}};
+            break;
+        default:
+            base = {{u'\t', u'\r'}, {u' ', u' '}};
+            break;  // \t \n \v \f \r and space
     }
     if (letter == 'D' || letter == 'W' || letter == 'S') return CharClass(base).Negated().ranges();
     return base;
 }
 
-std::vector<UnitRange> DotRanges() { return {{0, u'\n' - 1}, {u'\n' + 1, 0xFFFF}}; }
+std::vector<UnitRange> DotRanges() {
+    return {{0, u'\n' - 1}, {u'\n' + 1, 0xFFFF}};
+}
 
 }  // namespace vantello::engine

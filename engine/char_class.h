@@ -12,7 +12,7 @@ using UnitRange = std::pair<char16_t, char16_t>;  // inclusive [first, second]
 
 // A set of code units as sorted, disjoint, non-adjacent ranges, with a bitmap for ASCII.
 class CharClass {
-public:
+  public:
     CharClass() = default;
     explicit CharClass(std::vector<UnitRange> ranges);  // any order, may overlap
 
@@ -29,7 +29,7 @@ public:
     // under IgnoreCase, so that matching needs no canonicalization at run time.
     CharClass CaseClosed() const;
 
-private:
+  private:
     bool ContainsSlow(char16_t unit) const noexcept;
     std::vector<UnitRange> ranges_;
     std::uint64_t ascii_[2] = {0, 0};

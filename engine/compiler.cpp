@@ -21,7 +21,7 @@ namespace vantello::engine {
 namespace {
 
 class Compiler {
-public:
+  public:
     Compiler(const ParsedPattern& pattern, unsigned flags) : pattern_(pattern) {
         program_ = std::make_unique<Program>();
         program_->flags = flags;
@@ -43,12 +43,12 @@ public:
         return std::move(program_);
     }
 
-private:
+  private:
     struct Task {
         const Node* node = nullptr;
         std::uint32_t stage = 0;
-        std::uint32_t copies = 0;   // kRepeat: copies emitted so far
-        std::uint32_t mark = 0;     // kAlternation: pending Split; kRepeat: loop head
+        std::uint32_t copies = 0;  // kRepeat: copies emitted so far
+        std::uint32_t mark = 0;    // kAlternation: pending Split; kRepeat: loop head
         std::uint32_t reg = Program::kNone;
         std::uint32_t saved_region = Program::kNone;
         std::vector<std::uint32_t> patches;
@@ -109,26 +109,35 @@ private:
             bool nullable = false;
             switch (node->kind) {
                 case NodeKind::kChar:
-                case NodeKind::kClass: nullable = false; break;
-                case NodeKind::kGroup: nullable = nullable_[node->children[0].get()]; break;
+                case NodeKind::kClass:
+                    nullable = false;
+                    break;
+                case NodeKind::kGroup:
+                    nullable = nullable_[node->children[0].get()];
+                    break;
                 case NodeKind::kConcat:
                     nullable = true;
-                    for (const NodePtr& c : node->children) nullable = nullable && nullable_[c.get()];
+                    for (const NodePtr& c : node->children)
+                        nullable = nullable && nullable_[c.get()];
                     break;
                 case NodeKind::kAlternation:
-                    for (const NodePtr& c : node->children) nullable = nullable || nullable_[c.get()];
+                    for (const NodePtr& c : node->children)
+                        nullable = nullable || nullable_[c.get()];
                     break;
                 case NodeKind::kRepeat:
                     nullable = node->min == 0 || nullable_[node->children[0].get()];
                     break;
-                default: nullable = true; break;  // empty, assertions, lookaheads, backreferences
+                default:
+                    nullable = true;
+                    break;  // empty, assertions, lookaheads, backreferences
             }
             nullable_[node] = nullable;
         }
     }
 
     std::uint32_t NewRegion(std::uint32_t reg, const Node* loop) {
-        const std::uint32_t depth = region_ == Program::kNone ? 1 : program_->regions[region_].depth + 1;
+        const std::uint32_t depth =
+            region_ == Program::kNone ? 1 : program_->regions[region_].depth + 1;
         if (depth > kMaxNullableLoopNesting) throw Error(kErrSyntax, loop->offset);
         program_->max_region_depth = std::max(program_->max_region_depth, depth);
         program_->regions.push_back(CheckRegion{reg, region_, depth});
@@ -137,7 +146,8 @@ private:
 
     void EmitLeaf(const Node* node) {
         switch (node->kind) {
-            case NodeKind::kEmpty: break;
+            case NodeKind::kEmpty:
+                break;
             case NodeKind::kChar:
                 if (ignore_case_ && !CaseEquivalents(node->unit).empty()) {
                     Emit(Opcode::kCharFold, Canonicalize(node->unit));
@@ -149,7 +159,8 @@ private:
                 // Copies of a counted repeat share their node's set: building it (the case
                 // closure walks every unit with case partners) once per copy made
                 // `(?:.){1000000}` with IgnoreCase take minutes to compile.
-                const auto [it, added] = class_of_node_.try_emplace(node, std::uint32_t(program_->classes.size()));
+                const auto [it, added] =
+                    class_of_node_.try_emplace(node, std::uint32_t(program_->classes.size()));
                 if (added) {
                     CharClass set(node->ranges);
                     if (ignore_case_) set = set.CaseClosed();
@@ -165,10 +176,17 @@ private:
             case NodeKind::kLineStart:
                 Emit(multiline_ ? Opcode::kLineStartMulti : Opcode::kLineStart);
                 break;
-            case NodeKind::kLineEnd: Emit(multiline_ ? Opcode::kLineEndMulti : Opcode::kLineEnd); break;
-            case NodeKind::kWordBoundary: Emit(Opcode::kWordBoundary); break;
-            case NodeKind::kNotWordBoundary: Emit(Opcode::kNotWordBoundary); break;
-            default: break;
+            case NodeKind::kLineEnd:
+                Emit(multiline_ ? Opcode::kLineEndMulti : Opcode::kLineEnd);
+                break;
+            case NodeKind::kWordBoundary:
+                Emit(Opcode::kWordBoundary);
+                break;
+            case NodeKind::kNotWordBoundary:
+                Emit(Opcode::kNotWordBoundary);
+                break;
+            default:
+                break;
         }
     }
 
@@ -213,7 +231,8 @@ private:
                 program_->code[t.mark].b = Pc();
                 region_ = t.saved_region;
                 return nullptr;
-            case NodeKind::kRepeat: return AdvanceRepeat(t);
+            case NodeKind::kRepeat:
+                return AdvanceRepeat(t);
             default:
                 EmitLeaf(node);
                 return nullptr;
@@ -300,7 +319,8 @@ private:
                     }
                     return body;
                 }
-                default: return nullptr;
+                default:
+                    return nullptr;
             }
         }
     }
@@ -352,11 +372,20 @@ private:
         for (std::size_t pc = 0; pc < n; ++pc) {
             const Inst& inst = p.code[pc];
             switch (inst.op) {
-                case Opcode::kSplit: add(inst.a), add(inst.b); break;
-                case Opcode::kJump: add(inst.a); break;
-                case Opcode::kLookStart: add(pc + 1), add(inst.b); break;
-                case Opcode::kMatch: break;
-                default: add(pc + 1); break;  // LookEnd goes on at its lookahead's continuation
+                case Opcode::kSplit:
+                    add(inst.a), add(inst.b);
+                    break;
+                case Opcode::kJump:
+                    add(inst.a);
+                    break;
+                case Opcode::kLookStart:
+                    add(pc + 1), add(inst.b);
+                    break;
+                case Opcode::kMatch:
+                    break;
+                default:
+                    add(pc + 1);
+                    break;  // LookEnd goes on at its lookahead's continuation
             }
         }
         p.memo_base.assign(n, Program::kNone);

@@ -5,16 +5,23 @@ namespace vantello::engine {
 
 std::string_view ErrorDescription(int number) {
     switch (number) {
-        case kErrOutOfMemory: return "Out of Memory";
-        case kErrSyntax: return "Syntax error in regular expression";
-        case kErrUnexpectedQuantifier: return "Unexpected quantifier";
-        case kErrExpectedBracket: return "Expected ']' in regular expression";
-        case kErrExpectedParen: return "Expected ')' in regular expression";
-        case kErrInvalidRange: return "Invalid range in character set";
+        case kErrOutOfMemory:
+            return "Out of Memory";
+        case kErrSyntax:
+            return "Syntax error in regular expression";
+        case kErrUnexpectedQuantifier:
+            return "Unexpected quantifier";
+        case kErrExpectedBracket:
+            return "Expected ']' in regular expression";
+        case kErrExpectedParen:
+            return "Expected ')' in regular expression";
+        case kErrInvalidRange:
+            return "Invalid range in character set";
         case kErrTooComplex:
             return "Regular expression too complex for this subject: the search was stopped and "
                    "no result was produced";
-        default: return {};
+        default:
+            return {};
     }
 }
 

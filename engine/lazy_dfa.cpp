@@ -41,8 +41,8 @@ constexpr std::uint32_t kMaxAccelClasses = 16;
 
 // The first unit of every run of units that some instruction tells apart from its neighbours.
 bool IsAssertion(Opcode op) {
-    return op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary || op == Opcode::kLineStartMulti ||
-           op == Opcode::kLineEndMulti;
+    return op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary ||
+           op == Opcode::kLineStartMulti || op == Opcode::kLineEndMulti;
 }
 
 std::set<std::uint32_t> ClassBoundaries(const Program& p) {
@@ -90,8 +90,10 @@ bool LazyDfa::Supports(const Program& p) {
             case Opcode::kNotWordBoundary:
             case Opcode::kLineStartMulti:
             case Opcode::kLineEndMulti:
-            case Opcode::kMatch: break;
-            default: return false;
+            case Opcode::kMatch:
+                break;
+            default:
+                return false;
         }
     }
     return ClassBoundaries(p).size() < 256;
@@ -115,7 +117,8 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
     // Classes are runs of units: a class's size is the distance to the next one's first unit.
     class_size_.resize(class_count_);
     for (std::uint32_t c = 0; c < class_count_; ++c)
-        class_size_[c] = (c + 1 < class_count_ ? std::uint32_t(representative_[c + 1]) : 0x10000u) - representative_[c];
+        class_size_[c] = (c + 1 < class_count_ ? std::uint32_t(representative_[c + 1]) : 0x10000u) -
+                         representative_[c];
     stride_ = (class_count_ + 1 + 2 * std::uint32_t(kTagMask)) & ~std::uint32_t(kTagMask);
     seen_.assign(program.code.size(), 0);
     mark_.assign(program.code.size(), 0);
@@ -124,7 +127,9 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
     if (has_assertions_)
         for (std::uint32_t c = 0; c < class_count_; ++c) {
             const char16_t u = representative_[c];
-            context_of_class_[c] = IsWordUnit(u) ? kWord : (u == '\n' || u == '\r') ? kLine : kOther;
+            context_of_class_[c] = IsWordUnit(u)              ? kWord
+                                   : (u == '\n' || u == '\r') ? kLine
+                                                              : kOther;
         }
 
     // Predecessors for the reverse pass, per context of the position after the consuming pc.
@@ -154,10 +159,14 @@ void LazyDfa::NextGeneration() {
 bool LazyDfa::Accepts(std::uint32_t pc, char16_t unit) const {
     const Inst& in = program_.code[pc];
     switch (in.op) {
-        case Opcode::kChar: return unit == in.a;
-        case Opcode::kCharFold: return Canonicalize(unit) == in.a;
-        case Opcode::kClass: return program_.classes[in.a].Contains(unit);
-        default: return false;
+        case Opcode::kChar:
+            return unit == in.a;
+        case Opcode::kCharFold:
+            return Canonicalize(unit) == in.a;
+        case Opcode::kClass:
+            return program_.classes[in.a].Contains(unit);
+        default:
+            return false;
     }
 }
 
@@ -179,9 +188,13 @@ void LazyDfa::Closure(std::uint32_t start, std::vector<std::uint32_t>& out, std:
                 stack_.push_back(in.b);
                 stack_.push_back(in.a);
                 break;
-            case Opcode::kJump: stack_.push_back(in.a); break;
+            case Opcode::kJump:
+                stack_.push_back(in.a);
+                break;
             case Opcode::kGroupStart:
-            case Opcode::kGroupEnd: stack_.push_back(pc + 1); break;
+            case Opcode::kGroupEnd:
+                stack_.push_back(pc + 1);
+                break;
             case Opcode::kLineStartMulti:
                 if (before == kLine) stack_.push_back(pc + 1);
                 break;
@@ -196,11 +209,14 @@ void LazyDfa::Closure(std::uint32_t start, std::vector<std::uint32_t>& out, std:
             case Opcode::kNotWordBoundary:
                 if (after == kPending) {
                     out.push_back(pc);
-                } else if (((before == kWord) != (after == kWord)) == (in.op == Opcode::kWordBoundary)) {
+                } else if (((before == kWord) != (after == kWord)) ==
+                           (in.op == Opcode::kWordBoundary)) {
                     stack_.push_back(pc + 1);
                 }
                 break;
-            default: out.push_back(pc); break;  // consuming or Match
+            default:
+                out.push_back(pc);
+                break;  // consuming or Match
         }
     }
 }
@@ -238,7 +254,8 @@ std::int32_t LazyDfa::ForwardTag(std::int32_t state) const {
     const bool start = (flags & kFresh) != 0;
     std::int32_t tag = start ? kTagStart : 0;
     if (flags & kHasMatch) tag |= start ? kTagMatch | kTagStop : kTagMatch;
-    if ((flags & (kMatchFirst | kMatchBehind)) || (!start && forward_.states[std::size_t(state)].empty()))
+    if ((flags & (kMatchFirst | kMatchBehind)) ||
+        (!start && forward_.states[std::size_t(state)].empty()))
         tag |= kTagStop;
     if (accel_[std::size_t(state)].on && !(tag & kTagStop)) tag |= kTagAccel;
     return tag;
@@ -275,7 +292,8 @@ bool LazyDfa::MatchesAtEnd(std::int32_t state) {
 }
 
 // The threads and flags of the state after stepping `state` over a unit of class `cls`.
-std::uint8_t LazyDfa::StepThreads(std::int32_t state, std::uint32_t cls, std::vector<std::uint32_t>& out) {
+std::uint8_t LazyDfa::StepThreads(std::int32_t state, std::uint32_t cls,
+                                  std::vector<std::uint32_t>& out) {
     const char16_t unit = representative_[cls];
     const std::uint8_t flags = forward_.flags[std::size_t(state)];
     const std::uint8_t context = context_of_class_[cls];
@@ -307,7 +325,8 @@ std::uint8_t LazyDfa::StepThreads(std::int32_t state, std::uint32_t cls, std::ve
         next_flags |= kOneOrigin;
     }
     for (std::size_t i = 0; i < out.size(); ++i)
-        if (program_.code[out[i]].op == Opcode::kMatch) next_flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
+        if (program_.code[out[i]].op == Opcode::kMatch)
+            next_flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
     return next_flags;
 }
 
@@ -317,7 +336,8 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     const std::uint8_t next_flags = StepThreads(state, cls, out);
     const std::int32_t next = Intern(forward_, std::move(out), next_flags, context_of_class_[cls]);
     if (next == kGiveUp) return kGiveUp;
-    forward_.next[std::size_t(forward_.row[std::size_t(state)]) + cls] = forward_.row[std::size_t(next)];
+    forward_.next[std::size_t(forward_.row[std::size_t(state)]) + cls] =
+        forward_.row[std::size_t(next)];
     return forward_.row[std::size_t(next)];
 }
 
@@ -364,7 +384,8 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
     const char16_t unit = representative_[cls];
     const std::uint8_t context = context_of_class_[cls];
     const auto& predecessors =
-        predecessors_[has_assertions_ ? context * kContexts + reverse_.context[std::size_t(state)] : 0];
+        predecessors_[has_assertions_ ? context * kContexts + reverse_.context[std::size_t(state)]
+                                      : 0];
     std::vector<std::uint32_t> out;
     NextGeneration();
     for (std::uint32_t t : reverse_.states[std::size_t(state)]) {
@@ -377,7 +398,8 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
     std::sort(out.begin(), out.end());
     const std::int32_t next = Intern(reverse_, std::move(out), 0, context);
     if (next == kGiveUp) return kGiveUp;
-    reverse_.next[std::size_t(reverse_.row[std::size_t(state)]) + cls] = reverse_.row[std::size_t(next)];
+    reverse_.next[std::size_t(reverse_.row[std::size_t(state)]) + cls] =
+        reverse_.row[std::size_t(next)];
     return reverse_.row[std::size_t(next)];
 }
 
@@ -415,8 +437,10 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             Closure(0, start, has_assertions_ ? ctx : kOther, kPending);
             std::uint8_t flags = kFresh | kOneOrigin;
             for (std::size_t i = 0; i < start.size(); ++i)
-                if (program_.code[start[i]].op == Opcode::kMatch) flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
-            const std::int32_t id = Intern(forward_, std::move(start), flags, has_assertions_ ? ctx : kOther);
+                if (program_.code[start[i]].op == Opcode::kMatch)
+                    flags |= i == 0 ? kHasMatch | kMatchFirst : kHasMatch;
+            const std::int32_t id =
+                Intern(forward_, std::move(start), flags, has_assertions_ ? ctx : kOther);
             if (id == kGiveUp) {
                 forward_start_[kOther] = kUnknown;
                 return Outcome::kGaveUp;
@@ -468,7 +492,8 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         if ((s & kTagAccel) && p < n) {
             // Every unit up to the next exit unit keeps the state: so does its Match.
             const Accel& accel = accel_[std::size_t(id)];
-            std::size_t stop = accel.exits == 0 ? n : FindAnyUnit(text, p, {accel.units, accel.exits});
+            std::size_t stop =
+                accel.exits == 0 ? n : FindAnyUnit(text, p, {accel.units, accel.exits});
             if (stop == kNotFound) stop = n;
             if (f & kHasMatch) last_end = stop;
             p = stop;
@@ -478,7 +503,8 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             break;
         }
         const std::int32_t* const table = forward_.next.data();
-        const std::int32_t leave = use_candidates_ ? kTagStop | kTagStart | kTagAccel : kTagStop | kTagAccel;
+        const std::int32_t leave =
+            use_candidates_ ? kTagStop | kTagStart | kTagAccel : kTagStop | kTagAccel;
         const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
         std::int32_t t = kUnknown;
         // Selects rather than branches for the bookkeeping: which units cross a match or start
@@ -517,8 +543,10 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
     const char16_t* const units = text.data();
     const std::uint8_t* const class_of = class_of_.data();
     const std::size_t last_end = bounds.end;
-    const std::uint8_t after_end =
-        !has_assertions_ ? kOther : last_end == text.size() ? kLine : context_of_class_[class_of[units[last_end]]];
+    const std::uint8_t after_end = !has_assertions_ ? kOther
+                                   : last_end == text.size()
+                                       ? kLine
+                                       : context_of_class_[class_of[units[last_end]]];
     if (reverse_start_[after_end] == kUnknown) {
         const std::uint32_t match_pc = std::uint32_t(program_.code.size() - 1);
         const std::int32_t id = Intern(reverse_, {match_pc}, 0, after_end);
@@ -543,7 +571,8 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
         if (t & kTagMask) {
             if (t & kTagStop) break;
             if (!has_assertions_ ||
-                reverse_.resolved[std::size_t(table[r + class_count_]) * kContexts + ContextBefore(text, q)] == 2)
+                reverse_.resolved[std::size_t(table[r + class_count_]) * kContexts +
+                                  ContextBefore(text, q)] == 2)
                 start = q;
         }
     }

@@ -20,7 +20,7 @@
 namespace vantello::engine {
 
 class LazyDfa {
-public:
+  public:
     // Whether the program has only instructions the DFA understands and few enough unit classes.
     static bool Supports(const Program& program);
 
@@ -41,7 +41,7 @@ public:
     // Units scanned plus transitions computed; for the step counter.
     std::uint64_t steps() const noexcept { return steps_; }
 
-private:
+  private:
     static constexpr std::int32_t kUnknown = -1;
     // What the assertions need to know about a unit next to a position: kOther, kWord (\w), or
     // kLine (\n, \r; also the text's start or end).
@@ -55,7 +55,8 @@ private:
     // kTagStop, the target is empty, has Match first or a match one unit back, or is a start
     // state holding Match; kTagStart, a start state; kTagAccel, see Accel. Reverse: kTagMatch,
     // the target may accept (with assertions: for some unit before it); kTagStop, it is empty.
-    static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagAccel = 8, kTagMask = 15;
+    static constexpr std::int32_t kTagMatch = 1, kTagStop = 2, kTagStart = 4, kTagAccel = 8,
+                                  kTagMask = 15;
     struct Cache {
         std::vector<std::vector<std::uint32_t>> states;  // forward: pcs in priority order
         std::vector<std::uint8_t> flags;                 // per state, see kHasMatch...
@@ -81,18 +82,21 @@ private:
         kFresh = 32
     };
 
-    std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags, std::uint8_t context);
+    std::int32_t Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::uint8_t flags,
+                        std::uint8_t context);
     std::int32_t Id(const Cache& cache, std::int32_t offset) const {
         return cache.next[std::size_t(offset) + class_count_];
     }
     std::int32_t ForwardTag(std::int32_t state) const;
     std::int32_t ReverseTag(std::int32_t state);
-    std::uint8_t StepThreads(std::int32_t state, std::uint32_t cls, std::vector<std::uint32_t>& out);
+    std::uint8_t StepThreads(std::int32_t state, std::uint32_t cls,
+                             std::vector<std::uint32_t>& out);
     std::int32_t ForwardStep(std::int32_t state, std::uint32_t cls);
     void FindAccel(std::int32_t state);
     std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
     Outcome Reverse(std::u16string_view text, std::size_t from, Bounds& bounds);
-    void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before, std::uint8_t after);
+    void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before,
+                 std::uint8_t after);
     void Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out);
     bool MatchesAtEnd(std::int32_t state);
     bool AcceptsAt(std::int32_t state, std::uint8_t before);
@@ -100,18 +104,21 @@ private:
     void NextGeneration();
     void CountSkip(std::size_t at, std::size_t next);
     std::uint8_t ContextBefore(std::u16string_view text, std::size_t pos) const {
-        return !has_assertions_ ? kOther : pos == 0 ? kLine : context_of_class_[class_of_[text[pos - 1]]];
+        return !has_assertions_ ? kOther
+               : pos == 0       ? kLine
+                                : context_of_class_[class_of_[text[pos - 1]]];
     }
 
     const Program& program_;
-    std::vector<std::uint8_t> class_of_;  // per code unit
+    std::vector<std::uint8_t> class_of_;    // per code unit
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
     std::vector<std::uint32_t> class_size_;  // per class: how many units
     // Entries per state: the classes, the id and room for the tag; a multiple of 16.
     std::uint32_t stride_ = 0;
     bool has_assertions_ = false;
-    std::vector<std::uint8_t> context_of_class_;  // kOther, kWord or kLine (always kOther without assertions)
+    std::vector<std::uint8_t>
+        context_of_class_;             // kOther, kWord or kLine (always kOther without assertions)
     std::vector<std::uint32_t> seen_;  // generation stamps per pc
     std::uint32_t generation_ = 0;
     std::vector<std::uint32_t> stack_;

@@ -11,19 +11,31 @@
 namespace vantello::engine {
 namespace {
 
-bool Consumes(Opcode op) { return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass; }
+bool Consumes(Opcode op) {
+    return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass;
+}
 
 // Successors of a non-consuming instruction, stepping over lookahead bodies.
 template <typename Visit>
 void ForEachEpsilonSuccessor(const Program& p, std::uint32_t pc, Visit visit) {
     const Inst& inst = p.code[pc];
     switch (inst.op) {
-        case Opcode::kSplit: visit(inst.a); visit(inst.b); break;
-        case Opcode::kJump: visit(inst.a); break;
-        case Opcode::kLookStart: visit(inst.b); break;
+        case Opcode::kSplit:
+            visit(inst.a);
+            visit(inst.b);
+            break;
+        case Opcode::kJump:
+            visit(inst.a);
+            break;
+        case Opcode::kLookStart:
+            visit(inst.b);
+            break;
         case Opcode::kMatch:
-        case Opcode::kLookEnd: break;
-        default: visit(pc + 1); break;
+        case Opcode::kLookEnd:
+            break;
+        default:
+            visit(pc + 1);
+            break;
     }
 }
 
@@ -105,7 +117,8 @@ bool FirstConsuming(const Program& p, std::uint32_t entry, std::vector<std::uint
                 out.push_back(pc);
                 return true;
             }
-            if (op == Opcode::kMatch || op == Opcode::kBackRef || op == Opcode::kBackRefFold) known = false;
+            if (op == Opcode::kMatch || op == Opcode::kBackRef || op == Opcode::kBackRefFold)
+                known = false;
             return !known || op == Opcode::kMatch;
         },
         entry);
@@ -159,7 +172,8 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     WalkEntryClosure(p, [&](std::uint32_t pc) {
         const Opcode op = p.code[pc].op;
         if (op == Opcode::kLineStart) return true;
-        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef || op == Opcode::kBackRefFold)
+        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef ||
+            op == Opcode::kBackRefFold)
             anchored = false;
         return !anchored || Consumes(op) || op == Opcode::kMatch;
     });
@@ -170,7 +184,8 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     WalkEntryClosure(p, [&](std::uint32_t pc) {
         const Opcode op = p.code[pc].op;
         if (op == Opcode::kLineStart || op == Opcode::kLineStartMulti) return true;
-        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef || op == Opcode::kBackRefFold)
+        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef ||
+            op == Opcode::kBackRefFold)
             line_anchored = false;
         return !line_anchored || Consumes(op) || op == Opcode::kMatch;
     });
@@ -182,7 +197,9 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     WalkEntryClosure(p, [&](std::uint32_t pc) {
         const Inst& inst = p.code[pc];
         switch (inst.op) {
-            case Opcode::kChar: first.emplace_back(char16_t(inst.a), char16_t(inst.a)); return true;
+            case Opcode::kChar:
+                first.emplace_back(char16_t(inst.a), char16_t(inst.a));
+                return true;
             case Opcode::kCharFold:
                 first.emplace_back(char16_t(inst.a), char16_t(inst.a));
                 for (char16_t e : CaseEquivalents(char16_t(inst.a))) first.emplace_back(e, e);
@@ -194,8 +211,11 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
             }
             case Opcode::kMatch:
             case Opcode::kBackRef:
-            case Opcode::kBackRefFold: known = false; return true;
-            default: return !known;
+            case Opcode::kBackRefFold:
+                known = false;
+                return true;
+            default:
+                return !known;
         }
     });
     if (known) {

@@ -10,7 +10,8 @@ LiteralFacts ComputeLiteralFacts(const Program& program);
 
 // The bit of LiteralFacts::pairs for the units a, b (ASCII pairs never collide).
 inline std::uint32_t PairHash(char16_t a, char16_t b) noexcept {
-    return ((std::uint32_t(a) << 7) ^ b ^ (std::uint32_t(a) >> 9) ^ (std::uint32_t(b) >> 9)) & 0xFFFF;
+    return ((std::uint32_t(a) << 7) ^ b ^ (std::uint32_t(a) >> 9) ^ (std::uint32_t(b) >> 9)) &
+           0xFFFF;
 }
 
 }  // namespace vantello::engine

@@ -72,14 +72,14 @@ namespace {
 // position fits one word: bit i stands for instruction start + 1 + i. Moving one position left
 // is then a shift and a mask per unit, and the epsilon edges are precomputed closures.
 struct SmallBody {
-    std::uint32_t base = 0;           // pc of bit 0 (the body's entry)
-    std::uint64_t at_end = 0;         // good everywhere: the LookEnd and what reaches it for free
-    std::vector<std::uint64_t> closure;  // per bit: the bits that reach it by free epsilon edges
-    std::uint64_t ascii[128] = {};    // per unit below 128: the consuming bits that accept it
+    std::uint32_t base = 0;    // pc of bit 0 (the body's entry)
+    std::uint64_t at_end = 0;  // good everywhere: the LookEnd and what reaches it for free
+    std::vector<std::uint64_t> closure;    // per bit: the bits that reach it by free epsilon edges
+    std::uint64_t ascii[128] = {};         // per unit below 128: the consuming bits that accept it
     std::vector<std::uint32_t> consuming;  // for the other units
     // Assertions and nested lookaheads: their edge holds only at some positions.
     std::vector<std::uint32_t> conditional;  // pcs
-    std::vector<std::uint64_t> target;       // per conditional: bit of the instruction it goes on to
+    std::vector<std::uint64_t> target;  // per conditional: bit of the instruction it goes on to
 };
 
 bool Accepts(const Program& p, const Inst& in, char16_t u) {
@@ -111,14 +111,20 @@ bool MakeSmallBody(const Program& p, std::uint32_t start, std::uint32_t end, Sma
                 free_preds[in.a - body.base] |= bit(pc);
                 free_preds[in.b - body.base] |= bit(pc);
                 break;
-            case Opcode::kJump: free_preds[in.a - body.base] |= bit(pc); break;
+            case Opcode::kJump:
+                free_preds[in.a - body.base] |= bit(pc);
+                break;
             case Opcode::kGroupStart:
             case Opcode::kGroupEnd:
             case Opcode::kSetMark:
-            case Opcode::kCheckProgress: free_preds[pc + 1 - body.base] |= bit(pc); break;
+            case Opcode::kCheckProgress:
+                free_preds[pc + 1 - body.base] |= bit(pc);
+                break;
             case Opcode::kChar:
             case Opcode::kCharFold:
-            case Opcode::kClass: body.consuming.push_back(pc); break;
+            case Opcode::kClass:
+                body.consuming.push_back(pc);
+                break;
             case Opcode::kLineStart:
             case Opcode::kLineEnd:
             case Opcode::kLineStartMulti:
@@ -133,7 +139,8 @@ bool MakeSmallBody(const Program& p, std::uint32_t start, std::uint32_t end, Sma
                 body.target.push_back(bit(in.b));
                 pc = in.b - 1;  // the nested body is not part of this one's level
                 break;
-            default: return false;
+            default:
+                return false;
         }
     }
     body.closure.assign(width, 0);
@@ -166,7 +173,8 @@ void LookaheadTable::Build() {
 
     std::vector<SmallBody> small(looks_.size());
     std::vector<unsigned char> is_small(looks_.size(), 0);
-    for (std::size_t i = 0; i < looks_.size(); ++i) is_small[i] = MakeSmallBody(p, looks_[i].start, looks_[i].end, small[i]);
+    for (std::size_t i = 0; i < looks_.size(); ++i)
+        is_small[i] = MakeSmallBody(p, looks_[i].start, looks_[i].end, small[i]);
     std::vector<std::uint64_t> small_good(looks_.size(), 0);  // at the position to the right
 
     // A small body without assertions or nested lookaheads depends on the text alone: its row
@@ -200,8 +208,12 @@ void LookaheadTable::Build() {
             for (std::uint32_t pc = look.start + 1; pc < look.end; ++pc) {
                 const Inst& in = p.code[pc];
                 switch (in.op) {
-                    case Opcode::kSplit: visit(pc, in.a), visit(pc, in.b); break;
-                    case Opcode::kJump: visit(pc, in.a); break;
+                    case Opcode::kSplit:
+                        visit(pc, in.a), visit(pc, in.b);
+                        break;
+                    case Opcode::kJump:
+                        visit(pc, in.a);
+                        break;
                     case Opcode::kLookStart:
                         visit(pc, in.b);
                         pc = in.b - 1;  // the nested body has its own edges
@@ -212,8 +224,11 @@ void LookaheadTable::Build() {
                     case Opcode::kLookEnd:
                     case Opcode::kMatch:
                     case Opcode::kBackRef:
-                    case Opcode::kBackRefFold: break;
-                    default: visit(pc, pc + 1); break;
+                    case Opcode::kBackRefFold:
+                        break;
+                    default:
+                        visit(pc, pc + 1);
+                        break;
                 }
             }
         }
@@ -227,7 +242,8 @@ void LookaheadTable::Build() {
     }
 
     // good[parity][pc] == pos + 1: pc is good at pos (two rows: this position and the next).
-    std::vector<std::uint32_t> good[2] = {std::vector<std::uint32_t>(size, 0), std::vector<std::uint32_t>(size, 0)};
+    std::vector<std::uint32_t> good[2] = {std::vector<std::uint32_t>(size, 0),
+                                          std::vector<std::uint32_t>(size, 0)};
     std::vector<std::uint32_t> work;
     for (std::size_t pos = n + 1; pos-- > 0;) {
         const std::uint32_t here = std::uint32_t(pos + 1);
@@ -248,7 +264,8 @@ void LookaheadTable::Build() {
                     const bool body = (bits_[bit >> 6] >> (bit & 63)) & 1;
                     return body == (in.a == 1);
                 }
-                default: return true;
+                default:
+                    return true;
             }
         };
         for (std::size_t i = 0; i < looks_.size(); ++i) {
@@ -261,7 +278,8 @@ void LookaheadTable::Build() {
                 std::uint64_t g = body.at_end;
                 if (pos < n) {
                     const std::uint64_t accepting = AcceptingBits(p, body, text[pos]);
-                    for (std::uint64_t seeds = (small_good[i] >> 1) & accepting; seeds; seeds &= seeds - 1)
+                    for (std::uint64_t seeds = (small_good[i] >> 1) & accepting; seeds;
+                         seeds &= seeds - 1)
                         g |= body.closure[std::countr_zero(seeds)];
                 }
                 // An assertion or nested lookahead that holds here passes goodness back from

@@ -17,7 +17,7 @@ namespace vantello::engine {
 inline constexpr std::uint64_t kMaxLookaheadTableBits = std::uint64_t(1) << 30;
 
 class LookaheadTable {
-public:
+  public:
     // Cheap: the pass over the subject runs on the first query.
     LookaheadTable(const Program& program, std::u16string_view subject);
 
@@ -27,22 +27,25 @@ public:
     // Whether the body of the lookahead starting at `look_pc` (a LookStart) matches at `pos`.
     bool BodyMatches(std::uint32_t look_pc, std::size_t pos) {
         if (!built_) Build();
-        const std::uint64_t bit = std::uint64_t(index_of_[look_pc]) * (std::uint64_t(subject_.size()) + 1) + pos;
+        const std::uint64_t bit =
+            std::uint64_t(index_of_[look_pc]) * (std::uint64_t(subject_.size()) + 1) + pos;
         return (bits_[bit >> 6] >> (bit & 63)) & 1;
     }
 
     // A positive lookahead with capturing groups in its body: its captures, not just its outcome,
     // are needed, so the matcher still runs its body where BodyMatches says it succeeds.
-    bool NeedsCaptures(std::uint32_t look_pc) const noexcept { return needs_captures_[look_pc] != 0; }
+    bool NeedsCaptures(std::uint32_t look_pc) const noexcept {
+        return needs_captures_[look_pc] != 0;
+    }
 
     std::uint64_t steps() const noexcept { return steps_; }
 
-private:
+  private:
     void Build();
 
     struct Look {
-        std::uint32_t start;  // LookStart
-        std::uint32_t end;    // its LookEnd
+        std::uint32_t start;                   // LookStart
+        std::uint32_t end;                     // its LookEnd
         std::vector<std::uint32_t> consuming;  // Char/CharFold/Class of this body's own level
     };
 
@@ -50,10 +53,10 @@ private:
     std::u16string_view subject_;
     bool usable_ = false;
     bool built_ = false;
-    std::vector<Look> looks_;                 // innermost first
-    std::vector<std::uint32_t> index_of_;     // per pc: index into looks_ for a LookStart
+    std::vector<Look> looks_;              // innermost first
+    std::vector<std::uint32_t> index_of_;  // per pc: index into looks_ for a LookStart
     std::vector<unsigned char> needs_captures_;
-    std::vector<std::uint64_t> bits_;         // (index, pos) -> bit, index-major
+    std::vector<std::uint64_t> bits_;  // (index, pos) -> bit, index-major
     std::uint64_t steps_ = 0;
 };
 

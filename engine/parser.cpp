@@ -11,15 +11,21 @@
 namespace vantello::engine {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool IsOctal(char16_t c) { return c >= '0' && c <= '7'; }
+bool IsDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsOctal(char16_t c) {
+    return c >= '0' && c <= '7';
+}
 int HexValue(char16_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-bool IsAsciiLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 NodePtr MakeChar(char16_t unit) {
     auto node = std::make_unique<Node>(NodeKind::kChar);
@@ -59,7 +65,7 @@ struct Frame {
 };
 
 class Parser {
-public:
+  public:
     explicit Parser(std::u16string_view pattern) : p_(pattern) {}
 
     ParsedPattern Run() {
@@ -74,7 +80,7 @@ public:
         return result;
     }
 
-private:
+  private:
     Frame& Top() { return frames_.back(); }
 
     void AddTerm(NodePtr node, LastTerm kind) {
@@ -99,11 +105,21 @@ private:
                 Top().last = LastTerm::kNothing;
                 ++i_;
                 return;
-            case '(': OpenGroup(); return;
-            case ')': CloseGroup(); return;
-            case '*': ApplyQuantifier({0, Node::kUnbounded, i_ + 1}); return;
-            case '+': ApplyQuantifier({1, Node::kUnbounded, i_ + 1}); return;
-            case '?': ApplyQuantifier({0, 1, i_ + 1}); return;
+            case '(':
+                OpenGroup();
+                return;
+            case ')':
+                CloseGroup();
+                return;
+            case '*':
+                ApplyQuantifier({0, Node::kUnbounded, i_ + 1});
+                return;
+            case '+':
+                ApplyQuantifier({1, Node::kUnbounded, i_ + 1});
+                return;
+            case '?':
+                ApplyQuantifier({0, 1, i_ + 1});
+                return;
             case '{':
                 if (auto q = ParseBraces()) {
                     ApplyQuantifier(*q);
@@ -124,8 +140,12 @@ private:
                 AddTerm(MakeClass(DotRanges()), LastTerm::kQuantifiable);
                 ++i_;
                 return;
-            case '[': ParseClass(); return;
-            case '\\': ParseEscape(); return;
+            case '[':
+                ParseClass();
+                return;
+            case '\\':
+                ParseEscape();
+                return;
             default:  // includes the Annex B literals ']' and '}'
                 AddTerm(MakeChar(c), LastTerm::kQuantifiable);
                 ++i_;
@@ -238,11 +258,21 @@ private:
     char16_t ParseCharacterEscape() {
         const char16_t e = p_[i_];
         switch (e) {
-            case 'f': ++i_; return 0x0C;
-            case 'n': ++i_; return 0x0A;
-            case 'r': ++i_; return 0x0D;
-            case 't': ++i_; return 0x09;
-            case 'v': ++i_; return 0x0B;
+            case 'f':
+                ++i_;
+                return 0x0C;
+            case 'n':
+                ++i_;
+                return 0x0A;
+            case 'r':
+                ++i_;
+                return 0x0D;
+            case 't':
+                ++i_;
+                return 0x09;
+            case 'v':
+                ++i_;
+                return 0x0B;
             case 'x':
             case 'u': {
                 const std::size_t digits = e == 'x' ? 2 : 4;
@@ -268,7 +298,9 @@ private:
                 }
                 ++i_;
                 return 'c';  // the backslash is dropped; what follows is parsed normally
-            default: ++i_; return e;
+            default:
+                ++i_;
+                return e;
         }
     }
 
@@ -285,11 +317,17 @@ private:
                                                         : NodeKind::kNotWordBoundary),
                         LastTerm::kAssertion);
                 return;
-            case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+            case 'd':
+            case 'D':
+            case 'w':
+            case 'W':
+            case 's':
+            case 'S':
                 ++i_;
                 AddTerm(MakeClass(ClassEscapeRanges(e)), LastTerm::kQuantifiable);
                 return;
-            default: break;
+            default:
+                break;
         }
         if (IsDigit(e)) {
             ParseDigitEscape();
@@ -350,13 +388,22 @@ private:
         ++i_;
         const char16_t e = p_[i_];
         switch (e) {
-            case 'b': ++i_; atom.unit = 0x08; return atom;
-            case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+            case 'b':
+                ++i_;
+                atom.unit = 0x08;
+                return atom;
+            case 'd':
+            case 'D':
+            case 'w':
+            case 'W':
+            case 's':
+            case 'S':
                 ++i_;
                 atom.is_set = true;
                 atom.set = ClassEscapeRanges(e);
                 return atom;
-            default: break;
+            default:
+                break;
         }
         if (IsOctal(e)) {
             atom.unit = ParseOctal();  // inside a class digits are only ever octal
@@ -414,6 +461,8 @@ private:
 
 }  // namespace
 
-ParsedPattern Parse(std::u16string_view pattern) { return Parser(pattern).Run(); }
+ParsedPattern Parse(std::u16string_view pattern) {
+    return Parser(pattern).Run();
+}
 
 }  // namespace vantello::engine

@@ -47,7 +47,9 @@ struct PikeVm::Level {
 };
 
 PikeVm::PikeVm(const Program& program, std::u16string_view subject, LookaheadTable* lookaheads)
-    : program_(program), subject_(subject), lookaheads_(lookaheads && lookaheads->usable() ? lookaheads : nullptr) {
+    : program_(program),
+      subject_(subject),
+      lookaheads_(lookaheads && lookaheads->usable() ? lookaheads : nullptr) {
     key_base_.resize(program.code.size());
     for (std::size_t pc = 0; pc < program.code.size(); ++pc) {
         key_base_[pc] = key_count_;
@@ -86,8 +88,8 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
     bool matched = false;
 
     // Adds the closure of `pc` at `pos`, starting from `values`, to `list`.
-    auto add_closure = [&](Level& level, Level::List& list, std::uint32_t start_pc, std::int32_t pos,
-                           std::span<const std::int32_t> values) {
+    auto add_closure = [&](Level& level, Level::List& list, std::uint32_t start_pc,
+                           std::int32_t pos, std::span<const std::int32_t> values) {
         std::copy(values.begin(), values.end(), level.cur.begin());
         auto& cur = level.cur;
         auto& stack = level.stack;
@@ -107,7 +109,8 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
             const std::uint32_t pc = e.pc_or_index;
             ++steps_;
             std::uint32_t key = key_base_[pc];
-            for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone; r = program_.regions[r].parent) {
+            for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone;
+                 r = program_.regions[r].parent) {
                 if (cur[program_.Register(program_.regions[r].reg)] != pos) break;
                 ++key;
             }
@@ -127,27 +130,38 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                         list.values.resize(list.size * width);
                     }
                     list.pcs[row] = pc;
-                    std::copy(cur.begin(), cur.end(), list.values.begin() + std::ptrdiff_t(row * width));
+                    std::copy(cur.begin(), cur.end(),
+                              list.values.begin() + std::ptrdiff_t(row * width));
                     continue;
                 }
                 case Opcode::kSplit:
                     stack.push_back({false, in.b, 0});
                     stack.push_back({false, in.a, 0});
                     continue;
-                case Opcode::kJump: stack.push_back({false, in.a, 0}); continue;
-                case Opcode::kGroupStart: set(program_.PendingStart(in.a), pos); break;
+                case Opcode::kJump:
+                    stack.push_back({false, in.a, 0});
+                    continue;
+                case Opcode::kGroupStart:
+                    set(program_.PendingStart(in.a), pos);
+                    break;
                 case Opcode::kGroupEnd:
                     set(2 * in.a, cur[program_.PendingStart(in.a)]);
                     set(2 * in.a + 1, pos);
                     break;
-                case Opcode::kSetMark: set(program_.Register(in.a), pos); break;
-                case Opcode::kCheckProgress: pass = cur[program_.Register(in.a)] != pos; break;
+                case Opcode::kSetMark:
+                    set(program_.Register(in.a), pos);
+                    break;
+                case Opcode::kCheckProgress:
+                    pass = cur[program_.Register(in.a)] != pos;
+                    break;
                 case Opcode::kLineStart:
                 case Opcode::kLineEnd:
                 case Opcode::kLineStartMulti:
                 case Opcode::kLineEndMulti:
                 case Opcode::kWordBoundary:
-                case Opcode::kNotWordBoundary: pass = AssertionHolds(in.op, text, pos, n); break;
+                case Opcode::kNotWordBoundary:
+                    pass = AssertionHolds(in.op, text, pos, n);
+                    break;
                 case Opcode::kLookStart: {
                     // The table gives the outcome; a nested search runs only for the captures
                     // of a positive body, and only where it is known to succeed.
@@ -161,16 +175,20 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                     }
                     Level& inner = LevelAt(depth + 1);
                     // LevelAt may have grown levels_, but Level objects do not move.
-                    found = Run(depth + 1, pc + 1, std::size_t(pos), true, cur, inner.look_result, nullptr);
+                    found = Run(depth + 1, pc + 1, std::size_t(pos), true, cur, inner.look_result,
+                                nullptr);
                     if (found != (in.a == 1)) continue;
                     if (found)
                         for (std::size_t i = 0; i < width; ++i)
-                            if (inner.look_result[i] != cur[i]) set(std::uint32_t(i), inner.look_result[i]);
+                            if (inner.look_result[i] != cur[i])
+                                set(std::uint32_t(i), inner.look_result[i]);
                     stack.push_back({false, in.b, 0});
                     continue;
                 }
                 case Opcode::kBackRef:
-                case Opcode::kBackRefFold: pass = false; break;  // never given to this matcher
+                case Opcode::kBackRefFold:
+                    pass = false;
+                    break;  // never given to this matcher
             }
             if (pass) stack.push_back({false, pc + 1, 0});
         }
@@ -218,10 +236,17 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
             const char16_t u = text[pos];
             bool ok = false;
             switch (in.op) {
-                case Opcode::kChar: ok = u == in.a; break;
-                case Opcode::kCharFold: ok = Canonicalize(u) == in.a; break;
-                case Opcode::kClass: ok = program_.classes[in.a].Contains(u); break;
-                default: break;
+                case Opcode::kChar:
+                    ok = u == in.a;
+                    break;
+                case Opcode::kCharFold:
+                    ok = Canonicalize(u) == in.a;
+                    break;
+                case Opcode::kClass:
+                    ok = program_.classes[in.a].Contains(u);
+                    break;
+                default:
+                    break;
             }
             if (ok) add_closure(level, *nlist, pc + 1, std::int32_t(pos + 1), row);
         }

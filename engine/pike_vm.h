@@ -22,10 +22,11 @@ inline constexpr std::uint32_t kMaxPikeLookaheadDepth = 32;
 class LookaheadTable;
 
 class PikeVm {
-public:
+  public:
     // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run
     // as nested searches at each position they are tried from).
-    PikeVm(const Program& program, std::u16string_view subject, LookaheadTable* lookaheads = nullptr);
+    PikeVm(const Program& program, std::u16string_view subject,
+           LookaheadTable* lookaheads = nullptr);
     ~PikeVm();
     PikeVm(const PikeVm&) = delete;
     PikeVm& operator=(const PikeVm&) = delete;
@@ -37,7 +38,7 @@ public:
 
     std::uint64_t steps() const noexcept { return steps_; }
 
-private:
+  private:
     struct Level;
     bool Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, bool anchored,
              std::span<const std::int32_t> initial, std::span<std::int32_t> result,

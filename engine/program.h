@@ -35,15 +35,16 @@ inline constexpr std::uint32_t kMaxContextDepth = 16;
 // Facts about the pattern's literals, found at compile time and used to skip ahead.
 struct LiteralFacts {
     bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
-    bool line_anchored = false;   // every match starts at 0 or after \n or \r (^ with or without Multiline)
-    std::u16string prefix;        // every match starts with these units
-    bool has_first_units = false; // every match starts with a unit of `first_units`
+    bool line_anchored =
+        false;  // every match starts at 0 or after \n or \r (^ with or without Multiline)
+    std::u16string prefix;         // every match starts with these units
+    bool has_first_units = false;  // every match starts with a unit of `first_units`
     CharClass first_units;
     // Non-empty: a bit set over PairHash of the first two units of every match (each match is
     // at least two units long); an alternation of words gets few pairs where it has many units.
     std::vector<std::uint64_t> pairs;
     std::vector<std::uint64_t> next_pairs;  // non-empty: the same for the second and third units
-    std::uint32_t min_length = 0; // no match is shorter
+    std::uint32_t min_length = 0;           // no match is shorter
 };
 
 struct DfaPool;

@@ -51,12 +51,17 @@ Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
     });
 }
 
-int Regex::groupCount() const noexcept { return int(program_->group_count); }
-unsigned Regex::flags() const noexcept { return program_->flags; }
+int Regex::groupCount() const noexcept {
+    return int(program_->group_count);
+}
+unsigned Regex::flags() const noexcept {
+    return program_->flags;
+}
 
 bool Regex::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
                    SearchStats* stats) const {
-    if (slots.size() != program_->SlotCount()) throw std::invalid_argument("Regex::Search: wrong slot count");
+    if (slots.size() != program_->SlotCount())
+        throw std::invalid_argument("Regex::Search: wrong slot count");
     if (from > subject.size()) throw std::out_of_range("Regex::Search: start beyond the subject");
     CheckSubjectLength(subject);
     return TranslatingOutOfMemory([&] {
@@ -78,7 +83,8 @@ MatchList Regex::FindAll(std::u16string_view subject, bool global, SearchStats* 
     return list;
 }
 
-void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats) const {
+void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out,
+                    SearchStats* stats) const {
     out.group_count_ = int(program_->group_count);
     std::vector<std::int32_t>& all = out.slots_;
     all.clear();

@@ -46,13 +46,13 @@ std::string_view ErrorDescription(int number);
 // the offending character, the start of the offending construct, or the pattern's length when a
 // closing ']' or ')' is missing. Match-time errors carry kNoOffset.
 class Error : public std::runtime_error {
-public:
+  public:
     static constexpr std::size_t kNoOffset = std::size_t(-1);
     explicit Error(int number, std::size_t offset = kNoOffset);
     int number() const noexcept { return number_; }
     std::size_t offset() const noexcept { return offset_; }
 
-private:
+  private:
     int number_;
     std::size_t offset_;
 };
@@ -66,7 +66,7 @@ struct Program;
 
 // All matches of one FindAll: groupCount()+1 pairs of offsets per match, stored flat.
 class MatchList {
-public:
+  public:
     MatchList() = default;
     MatchList(int group_count, std::vector<std::int32_t> slots)
         : group_count_(group_count), slots_(std::move(slots)) {}
@@ -78,7 +78,7 @@ public:
     std::int32_t start(std::size_t i) const { return slots_[i * Stride()]; }
     std::int32_t end(std::size_t i) const { return slots_[i * Stride() + 1]; }
 
-private:
+  private:
     friend class Regex;
     std::size_t Stride() const noexcept { return 2 * std::size_t(group_count_ + 1); }
     int group_count_ = 0;
@@ -89,7 +89,7 @@ private:
 // Slots of one match: slots[0], slots[1] = the whole match [start, end); slots[2k], slots[2k+1] =
 // group k; -1, -1 = the group did not take part.
 class Regex {
-public:
+  public:
     // Throws Error: 5017..5021 with the offset of the fault, 7 when memory runs out.
     static Regex Compile(std::u16string_view pattern, unsigned flags);
 
@@ -110,7 +110,8 @@ public:
     // The same into `out`, whose storage is reused: a caller that searches again and again (a
     // benchmark, a batch tool) keeps its memory instead of faulting in fresh pages each time.
     // On an exception `out` is left empty.
-    void FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats = nullptr) const;
+    void FindAll(std::u16string_view subject, bool global, MatchList& out,
+                 SearchStats* stats = nullptr) const;
     // Replaces the first match (or every match) by `replacement` with its $ tokens expanded.
     std::u16string Replace(std::u16string_view subject, std::u16string_view replacement,
                            bool global) const;
@@ -118,7 +119,7 @@ public:
     // The compiled program, for the engine's own tools and tests.
     const Program& program() const noexcept { return *program_; }
 
-private:
+  private:
     explicit Regex(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
     std::shared_ptr<const Program> program_;
 };

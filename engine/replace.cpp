@@ -6,12 +6,15 @@
 namespace vantello::engine {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
 
-void AppendGroup(std::u16string& out, std::u16string_view subject, std::span<const std::int32_t> slots,
-                 std::size_t group) {
+void AppendGroup(std::u16string& out, std::u16string_view subject,
+                 std::span<const std::int32_t> slots, std::size_t group) {
     const std::int32_t begin = slots[2 * group], end = slots[2 * group + 1];
-    if (begin >= 0 && end >= begin) out.append(subject.substr(std::size_t(begin), std::size_t(end - begin)));
+    if (begin >= 0 && end >= begin)
+        out.append(subject.substr(std::size_t(begin), std::size_t(end - begin)));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 //      found with a substring search; a pattern that starts with ^ (with Multiline) only at 0
 //      and after \n or \r; up to four possible first units with a multi-unit scan; a larger
 //      first-unit set with a test of the first two units against the pairs every match can
-//      start with (alternations of words), or else a table test per unit. No false negatives: every match starts at a
-//      candidate.
+//      start with (alternations of words), or else a table test per unit. No false negatives: every
+//      match starts at a candidate.
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the substring search
 //        alone gives the match, no matcher runs;
@@ -69,21 +69,25 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     }
     const LiteralFacts& facts = program.facts;
     literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
-                    program.code.size() == facts.prefix.size() + 1 && choice == MatcherChoice::kAuto;
+                    program.code.size() == facts.prefix.size() + 1 &&
+                    choice == MatcherChoice::kAuto;
     for (std::size_t pc = 0; literal_only_ && pc < facts.prefix.size(); ++pc)
-        literal_only_ = program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
+        literal_only_ =
+            program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
     if (!facts.prefix.empty()) {
         skip_ = Skip::kPrefix;
     } else if (facts.line_anchored && !facts.anchored_start) {
         skip_ = Skip::kLineStarts;
     } else if (facts.has_first_units) {
         std::size_t count = 0;
-        for (const UnitRange& r : facts.first_units.ranges()) count += std::size_t(r.second - r.first) + 1;
+        for (const UnitRange& r : facts.first_units.ranges())
+            count += std::size_t(r.second - r.first) + 1;
         if (count > 4 && !facts.pairs.empty()) {
             skip_ = Skip::kPairs;
         } else if (count <= 4) {
             for (const UnitRange& r : facts.first_units.ranges())
-                for (std::uint32_t u = r.first; u <= r.second; ++u) skip_units_[skip_unit_count_++] = char16_t(u);
+                for (std::uint32_t u = r.first; u <= r.second; ++u)
+                    skip_units_[skip_unit_count_++] = char16_t(u);
             skip_ = Skip::kUnits;
         } else {
             skip_ = Skip::kTable;
@@ -122,8 +126,10 @@ bool Searcher::PairsAllow(std::size_t i) const {
 std::size_t Searcher::NextCandidate(std::size_t from) const {
     const LiteralFacts& facts = program_.facts;
     switch (skip_) {
-        case Skip::kNone: return from;
-        case Skip::kPrefix: return FindUnits(subject_, from, facts.prefix);
+        case Skip::kNone:
+            return from;
+        case Skip::kPrefix:
+            return FindUnits(subject_, from, facts.prefix);
         case Skip::kUnits: {
             // The few first units are found by a vector scan; the next two units then weed out
             // most false starts (case-insensitive words) before a matcher is started.
@@ -141,7 +147,8 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
         }
         case Skip::kPairs: {
             const std::uint64_t* const bits = facts.pairs.data();
-            const std::uint64_t* const next_bits = facts.next_pairs.empty() ? nullptr : facts.next_pairs.data();
+            const std::uint64_t* const next_bits =
+                facts.next_pairs.empty() ? nullptr : facts.next_pairs.data();
             const char16_t* const text = subject_.data();
             const std::size_t n = subject_.size();
             for (std::size_t i = from; i + 1 < n; ++i) {
@@ -154,7 +161,8 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
             }
             return std::u16string_view::npos;
         }
-        case Skip::kTable: break;
+        case Skip::kTable:
+            break;
     }
     for (std::size_t i = from; i < subject_.size(); ++i)
         if (facts.first_units.Contains(subject_[i])) return i;
@@ -164,7 +172,8 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
 // Captures of the match that the DFA found at [start, end): no path tried before the winning
 // one reads past `stop` (lazy_dfa.cpp), so the Pike VM runs on the span alone; the bounded
 // backtracker needs only [start, end) itself, the match's end being known.
-bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop, std::span<std::int32_t> slots) {
+bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
+                              std::span<std::int32_t> slots) {
     if (!span_captures_) span_captures_ = std::make_unique<SpanCaptures>(program_);
     if (span_captures_->VisitedBits(end - start) <= kMaxMemoBits)
         return span_captures_->MatchAt(subject_, start, end, slots);
@@ -175,8 +184,8 @@ bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t st
     const std::u16string_view span = subject_.substr(lo, hi - lo);
     const std::size_t at = start - lo;
     PikeVm vm(program_, span);
-    const bool found =
-        vm.Search(at, slots, [at](std::size_t pos) { return pos == at ? at : std::u16string_view::npos; });
+    const bool found = vm.Search(
+        at, slots, [at](std::size_t pos) { return pos == at ? at : std::u16string_view::npos; });
     capture_steps_ += vm.steps();
     for (std::int32_t& v : slots)
         if (v >= 0) v += std::int32_t(lo);
@@ -209,8 +218,10 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
             dfa_steps_before_ = dfa_->steps();
         }
         LazyDfa::Bounds bounds;
-        switch (dfa_->Find(subject_, from, bounds, [this](std::size_t at) { return NextCandidate(at); })) {
-            case LazyDfa::Outcome::kNoMatch: return false;
+        switch (dfa_->Find(subject_, from, bounds,
+                           [this](std::size_t at) { return NextCandidate(at); })) {
+            case LazyDfa::Outcome::kNoMatch:
+                return false;
             case LazyDfa::Outcome::kFound:
                 if (program_.group_count == 0) {
                     slots[0] = std::int32_t(bounds.start);

@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 23;
 enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa };
 
 class Searcher {
-public:
+  public:
     Searcher(const Program& program, std::u16string_view subject,
              MatcherChoice choice = MatcherChoice::kAuto);
     ~Searcher();
@@ -36,11 +36,12 @@ public:
     bool Search(std::size_t from, std::span<std::int32_t> slots);
     std::uint64_t steps() const noexcept;
 
-private:
+  private:
     std::size_t NextCandidate(std::size_t from) const;
     bool PairsAllow(std::size_t i) const;
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
-    bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop, std::span<std::int32_t> slots);
+    bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
+                        std::span<std::int32_t> slots);
 
     const Program& program_;
     std::u16string_view subject_;
@@ -48,7 +49,7 @@ private:
     std::unique_ptr<PikeVm> pike_vm_;
     std::unique_ptr<LazyDfa> dfa_;
     std::unique_ptr<SpanCaptures> span_captures_;  // captures of the DFA's matches
-    std::unique_ptr<LookaheadTable> lookaheads_;  // programs with lookaheads, no backreferences
+    std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
     bool literal_only_ = false;  // the pattern is its literal prefix, nothing more

@@ -12,7 +12,9 @@ namespace {
 
 using LoopKind = SpanCapturePlan::LoopKind;
 
-bool IsConsuming(Opcode op) { return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass; }
+bool IsConsuming(Opcode op) {
+    return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass;
+}
 
 // The units a consuming instruction accepts.
 CharClass UnitsOf(const Program& program, const Inst& in) {
@@ -65,15 +67,21 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
                 pending.push_back(in.a);
                 pending.push_back(in.b);
                 break;
-            case Opcode::kJump: pending.push_back(in.a); break;
+            case Opcode::kJump:
+                pending.push_back(in.a);
+                break;
             case Opcode::kGroupStart:
-            case Opcode::kGroupEnd: pending.push_back(at + 1); break;
+            case Opcode::kGroupEnd:
+                pending.push_back(at + 1);
+                break;
             case Opcode::kLineEndMulti:
                 units.emplace_back(u'\n', u'\n');
                 units.emplace_back(u'\r', u'\r');
                 break;
-            case Opcode::kMatch: break;
-            default: return false;
+            case Opcode::kMatch:
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -104,17 +112,21 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         if (split.op != Opcode::kSplit) continue;
         Branches& branches = plan->branches[s];
         std::vector<UnitRange> units;
-        if ((branches.a_known = ContinuationStarts(program, split.a, units))) branches.a = CharClass(std::move(units));
+        if ((branches.a_known = ContinuationStarts(program, split.a, units)))
+            branches.a = CharClass(std::move(units));
         units.clear();
-        if ((branches.b_known = ContinuationStarts(program, split.b, units))) branches.b = CharClass(std::move(units));
-        // body; Split body, exit            (greedy +)      body; Split exit, body          (lazy +)
-        // Split body, exit; body; Jump s    (greedy *)      Split exit, body; body; Jump s  (lazy *)
+        if ((branches.b_known = ContinuationStarts(program, split.b, units)))
+            branches.b = CharClass(std::move(units));
+        // body; Split body, exit            (greedy +)      body; Split exit, body          (lazy
+        // +) Split body, exit; body; Jump s    (greedy *)      Split exit, body; body; Jump s (lazy
+        // *)
         const bool star_body = s + 2 < code.size() && IsConsuming(code[s + 1].op) &&
                                code[s + 2].op == Opcode::kJump && code[s + 2].a == s;
         const bool plus_body = s > 0 && IsConsuming(code[s - 1].op);
         Loop loop;
         if ((star_body && split.a == s + 1) || (plus_body && split.a == s - 1)) {
-            loop = Loop{LoopKind::kGreedyScan, split.a, split.b, UnitsOf(program, code[split.a]), {}};
+            loop =
+                Loop{LoopKind::kGreedyScan, split.a, split.b, UnitsOf(program, code[split.a]), {}};
         } else if ((star_body && split.b == s + 1) || (plus_body && split.b == s - 1)) {
             loop = Loop{LoopKind::kLazySkip, split.b, split.a, UnitsOf(program, code[split.b]), {}};
         } else {
@@ -208,7 +220,9 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     } else if (loop.kind == LoopKind::kLazySkip) {
                         // Where the continuation cannot start, the lazy loop can only go on.
                         const std::int32_t from = pos;
-                        while (pos < end && !loop.starts.Contains(text[pos]) && loop.units.Contains(text[pos])) ++pos;
+                        while (pos < end && !loop.starts.Contains(text[pos]) &&
+                               loop.units.Contains(text[pos]))
+                            ++pos;
                         if (pos != from) break;  // the same Split, entered anew further on
                     }
                     if (pos < end) {
@@ -227,7 +241,9 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     pc = in.a;
                     break;
                 }
-                case Opcode::kJump: pc = in.a; break;
+                case Opcode::kJump:
+                    pc = in.a;
+                    break;
                 case Opcode::kGroupStart:
                     set_value(program_.PendingStart(in.a), pos);
                     ++pc;

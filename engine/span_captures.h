@@ -36,14 +36,14 @@ struct SpanCapturePlan {
         CharClass units;         // what the body accepts
         CharClass starts;        // kLazySkip: units that can start the continuation
     };
-    std::vector<Loop> loops;                // per pc
+    std::vector<Loop> loops;  // per pc
     // Per Split: the units its branches can start with at a position before the match's end,
     // when known (a branch that cannot start with the next unit is not tried).
     struct Branches {
         bool a_known = false, b_known = false;
         CharClass a, b;
     };
-    std::vector<Branches> branches;  // per pc
+    std::vector<Branches> branches;         // per pc
     std::vector<std::uint32_t> memo_index;  // per pc: its row in the visited set, or kNone
     std::uint32_t memo_count = 0;
 
@@ -51,7 +51,7 @@ struct SpanCapturePlan {
 };
 
 class SpanCaptures {
-public:
+  public:
     explicit SpanCaptures(const Program& program);
 
     // Bits of the visited set for a window of `window_length` units.
@@ -62,11 +62,12 @@ public:
     // The captures of the match [start, end) (the leftmost-first match from `start` ends at
     // `end`); units outside it are not consumed, the assertions look at the real neighbours.
     // False only if there is no such match.
-    bool MatchAt(std::u16string_view subject, std::size_t start, std::size_t end, std::span<std::int32_t> slots);
+    bool MatchAt(std::u16string_view subject, std::size_t start, std::size_t end,
+                 std::span<std::int32_t> slots);
 
     std::uint64_t steps() const noexcept { return steps_; }
 
-private:
+  private:
     struct Frame {
         std::uint32_t target;  // kChoice: pc to resume; otherwise the value index to restore
         std::int32_t value;    // kChoice: position; otherwise the old value

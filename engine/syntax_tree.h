@@ -20,11 +20,11 @@ enum class NodeKind : std::uint8_t {
     kLineEnd,    // $
     kWordBoundary,
     kNotWordBoundary,
-    kGroup,      // capturing group `index`, one child
-    kLookahead,  // (?= ) when `positive`, else (?! ); one child
-    kConcat,     // children in order
+    kGroup,        // capturing group `index`, one child
+    kLookahead,    // (?= ) when `positive`, else (?! ); one child
+    kConcat,       // children in order
     kAlternation,  // children left to right
-    kRepeat,     // one child, `min`..`max` times (kUnbounded), `greedy`
+    kRepeat,       // one child, `min`..`max` times (kUnbounded), `greedy`
 };
 
 struct Node {
@@ -36,10 +36,10 @@ struct Node {
     Node& operator=(const Node&) = delete;
 
     NodeKind kind;
-    bool positive = true;  // kLookahead: (?= ) rather than (?! ); kClass: not negated
-    bool greedy = true;    // kRepeat
-    char16_t unit = 0;     // kChar
-    std::uint32_t index = 0;  // kGroup, kBackRef
+    bool positive = true;            // kLookahead: (?= ) rather than (?! ); kClass: not negated
+    bool greedy = true;              // kRepeat
+    char16_t unit = 0;               // kChar
+    std::uint32_t index = 0;         // kGroup, kBackRef
     std::uint32_t min = 0, max = 0;  // kRepeat
     std::uint32_t offset = 0;        // kRepeat: where its quantifier starts in the pattern
     std::vector<UnitRange> ranges;   // kClass

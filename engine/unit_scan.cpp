@@ -24,16 +24,17 @@ struct Weight {
     std::uint16_t per_10k;
 };
 constexpr Weight kAsciiWeights[] = {
-    {' ', 1700}, {'e', 1000}, {'t', 730}, {'a', 640}, {'o', 620}, {'i', 560}, {'n', 560}, {'s', 520},
-    {'h', 500},  {'r', 480},  {'d', 340}, {'l', 320}, {'u', 230}, {'c', 210}, {'m', 200}, {'w', 180},
-    {'f', 170},  {'g', 160},  {'y', 150}, {'p', 130}, {'b', 120}, {'v', 80},  {'k', 60},  {'x', 15},
-    {'j', 10},   {'q', 8},    {'z', 7},   {',', 100}, {'.', 90},  {'\n', 150}, {'\r', 30}, {'\t', 5},
-    {'\'', 40},  {'"', 25},   {'-', 20},  {'?', 15},  {'!', 10},  {':', 5},   {';', 3},   {'I', 35},
-    {'T', 30},   {'A', 25},   {'S', 15},  {'H', 15},  {'W', 15},  {'M', 12},  {'B', 10},  {'C', 10},
-    {'Y', 10},   {'O', 8},    {'N', 8},   {'D', 8},   {'L', 6},   {'P', 6},   {'G', 6},   {'F', 6},
-    {'R', 5},    {'E', 5},    {'J', 4},   {'K', 3},   {'U', 2},   {'V', 2},   {'Q', 1},   {'X', 1},
-    {'Z', 1},    {'0', 15},   {'1', 15},  {'2', 15},  {'3', 15},  {'4', 15},  {'5', 15},  {'6', 15},
-    {'7', 15},   {'8', 15},   {'9', 15},
+    {' ', 1700}, {'e', 1000}, {'t', 730}, {'a', 640}, {'o', 620}, {'i', 560}, {'n', 560},
+    {'s', 520},  {'h', 500},  {'r', 480}, {'d', 340}, {'l', 320}, {'u', 230}, {'c', 210},
+    {'m', 200},  {'w', 180},  {'f', 170}, {'g', 160}, {'y', 150}, {'p', 130}, {'b', 120},
+    {'v', 80},   {'k', 60},   {'x', 15},  {'j', 10},  {'q', 8},   {'z', 7},   {',', 100},
+    {'.', 90},   {'\n', 150}, {'\r', 30}, {'\t', 5},  {'\'', 40}, {'"', 25},  {'-', 20},
+    {'?', 15},   {'!', 10},   {':', 5},   {';', 3},   {'I', 35},  {'T', 30},  {'A', 25},
+    {'S', 15},   {'H', 15},   {'W', 15},  {'M', 12},  {'B', 10},  {'C', 10},  {'Y', 10},
+    {'O', 8},    {'N', 8},    {'D', 8},   {'L', 6},   {'P', 6},   {'G', 6},   {'F', 6},
+    {'R', 5},    {'E', 5},    {'J', 4},   {'K', 3},   {'U', 2},   {'V', 2},   {'Q', 1},
+    {'X', 1},    {'Z', 1},    {'0', 15},  {'1', 15},  {'2', 15},  {'3', 15},  {'4', 15},
+    {'5', 15},   {'6', 15},   {'7', 15},  {'8', 15},  {'9', 15},
 };
 
 constexpr std::array<std::uint16_t, 128> MakeAsciiTable() {
@@ -125,7 +126,8 @@ inline std::size_t UnitsToAligned(const char16_t* p, std::size_t bytes) {
 // ---------------------------------------------------------------------------------------------
 // Portable loops; also the tails of the SSE2 scans.
 
-std::size_t AnyPortable(const char16_t* s, std::size_t i, std::size_t n, std::span<const char16_t> units) {
+std::size_t AnyPortable(const char16_t* s, std::size_t i, std::size_t n,
+                        std::span<const char16_t> units) {
     for (; i < n; ++i)
         for (char16_t u : units)
             if (s[i] == u) return i;
@@ -143,13 +145,17 @@ std::size_t PairPortable(const PairScan& p, std::size_t i) {
 // SSE2, eight units per load.
 
 #if defined(__SSE2__)
-std::size_t AnySse2(const char16_t* s, std::size_t i, std::size_t n, std::span<const char16_t> units) {
+std::size_t AnySse2(const char16_t* s, std::size_t i, std::size_t n,
+                    std::span<const char16_t> units) {
     __m128i want[4];
-    for (std::size_t k = 0; k < 4; ++k) want[k] = _mm_set1_epi16(std::int16_t(units[k < units.size() ? k : 0]));
+    for (std::size_t k = 0; k < 4; ++k)
+        want[k] = _mm_set1_epi16(std::int16_t(units[k < units.size() ? k : 0]));
     for (; i + 8 <= n; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(block, want[0]), _mm_cmpeq_epi16(block, want[1]));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(block, want[2]), _mm_cmpeq_epi16(block, want[3])));
+        __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi16(block, want[0]), _mm_cmpeq_epi16(block, want[1]));
+        hit = _mm_or_si128(
+            hit, _mm_or_si128(_mm_cmpeq_epi16(block, want[2]), _mm_cmpeq_epi16(block, want[3])));
         const unsigned mask = unsigned(_mm_movemask_epi8(hit));
         if (mask) return i + std::size_t(__builtin_ctz(mask)) / 2;
     }
@@ -161,7 +167,9 @@ std::size_t AnySse2(const char16_t* s, std::size_t i, std::size_t n, std::span<c
 std::size_t PairSse2(const PairScan& p, std::size_t i) {
     const __m128i c1 = _mm_set1_epi16(std::int16_t(p.needle[p.r1]));
     const __m128i c2 = _mm_set1_epi16(std::int16_t(p.needle[p.r2]));
-    auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    auto load = [](const char16_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
     // The first start among `bits` (two per unit, from `base`) where the whole needle occurs.
     auto verify = [&](std::size_t base, unsigned bits) {
         for (; bits; bits &= bits - 1, bits &= bits - 1) {
@@ -171,8 +179,9 @@ std::size_t PairSse2(const PairScan& p, std::size_t i) {
         return kNotFound;
     };
     auto probe = [&](std::size_t at) {
-        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(load(p.s + at + p.r1), c1),
-                                                        _mm_cmpeq_epi16(load(p.s + at + p.r2), c2))));
+        return unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(load(p.s + at + p.r1), c1),
+                                            _mm_cmpeq_epi16(load(p.s + at + p.r2), c2))));
     };
     if (i + 8 + 32 <= p.starts) {
         const std::size_t at = verify(i, probe(i));
@@ -183,10 +192,13 @@ std::size_t PairSse2(const PairScan& p, std::size_t i) {
         const char16_t* const a = p.s + i + p.r1;
         const __m128i h[4] = {_mm_cmpeq_epi16(load(a), c1), _mm_cmpeq_epi16(load(a + 8), c1),
                               _mm_cmpeq_epi16(load(a + 16), c1), _mm_cmpeq_epi16(load(a + 24), c1)};
-        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h[0], h[1]), _mm_or_si128(h[2], h[3])))) continue;
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h[0], h[1]), _mm_or_si128(h[2], h[3]))))
+            continue;
         for (std::size_t k = 0; k < 4; ++k) {
             const __m128i b = load(p.s + i + 8 * k + p.r2);
-            const std::size_t at = verify(i + 8 * k, unsigned(_mm_movemask_epi8(_mm_and_si128(h[k], _mm_cmpeq_epi16(b, c2)))));
+            const std::size_t at =
+                verify(i + 8 * k,
+                       unsigned(_mm_movemask_epi8(_mm_and_si128(h[k], _mm_cmpeq_epi16(b, c2)))));
             if (at != kNotFound) return at;
         }
     }
@@ -236,7 +248,8 @@ VANTELLO_AVX2 inline __m256i AnyMissAvx2(const char16_t* p, const __m256i* want)
 }
 
 template <int K>
-VANTELLO_AVX2 std::size_t AnyAvx2(const char16_t* s, std::size_t i, std::size_t n, const char16_t* units) {
+VANTELLO_AVX2 std::size_t AnyAvx2(const char16_t* s, std::size_t i, std::size_t n,
+                                  const char16_t* units) {
     __m256i want[K];
     for (int k = 0; k < K; ++k) want[k] = _mm256_set1_epi16(std::int16_t(units[k]));
     if (i + 16 + 64 <= n) {
@@ -249,7 +262,8 @@ VANTELLO_AVX2 std::size_t AnyAvx2(const char16_t* s, std::size_t i, std::size_t 
                               AnyMissAvx2<K>(s + i + 32, want), AnyMissAvx2<K>(s + i + 48, want)};
         if (!ZeroLanesAvx2(Min4Avx2(d[0], d[1], d[2], d[3]))) continue;
         for (std::size_t k = 0;; ++k)
-            if (const unsigned bits = ZeroLanesAvx2(d[k])) return i + 16 * k + std::size_t(__builtin_ctz(bits)) / 2;
+            if (const unsigned bits = ZeroLanesAvx2(d[k]))
+                return i + 16 * k + std::size_t(__builtin_ctz(bits)) / 2;
     }
     for (; i + 16 <= n; i += 16)
         if (const unsigned bits = ZeroLanesAvx2(AnyMissAvx2<K>(s + i, want)))
@@ -263,7 +277,8 @@ VANTELLO_AVX2 std::size_t AnyAvx2(const char16_t* s, std::size_t i, std::size_t 
     return bits ? base + std::size_t(__builtin_ctz(bits)) / 2 : kNotFound;
 }
 
-VANTELLO_AVX2 inline __m256i PairMissAvx2(const PairScan& p, std::size_t at, __m256i c1, __m256i c2) {
+VANTELLO_AVX2 inline __m256i PairMissAvx2(const PairScan& p, std::size_t at, __m256i c1,
+                                          __m256i c2) {
     return _mm256_or_si256(_mm256_xor_si256(LoadAvx2(p.s + at + p.r1), c1),
                            _mm256_xor_si256(LoadAvx2(p.s + at + p.r2), c2));
 }
@@ -287,8 +302,10 @@ VANTELLO_AVX2 std::size_t PairAvx2(const PairScan& p, std::size_t i) {
     }
     for (; i + 64 <= p.starts; i += 64) {
         const char16_t* const a = p.s + i + p.r1;
-        const __m256i e0 = _mm256_xor_si256(LoadAvx2(a), c1), e1 = _mm256_xor_si256(LoadAvx2(a + 16), c1);
-        const __m256i e2 = _mm256_xor_si256(LoadAvx2(a + 32), c1), e3 = _mm256_xor_si256(LoadAvx2(a + 48), c1);
+        const __m256i e0 = _mm256_xor_si256(LoadAvx2(a), c1),
+                      e1 = _mm256_xor_si256(LoadAvx2(a + 16), c1);
+        const __m256i e2 = _mm256_xor_si256(LoadAvx2(a + 32), c1),
+                      e3 = _mm256_xor_si256(LoadAvx2(a + 48), c1);
         if (!ZeroLanesAvx2(Min4Avx2(e0, e1, e2, e3))) continue;
         const char16_t* const b = p.s + i + p.r2;
         const __m256i d[4] = {_mm256_or_si256(e0, _mm256_xor_si256(LoadAvx2(b), c2)),
@@ -308,13 +325,18 @@ VANTELLO_AVX2 std::size_t PairAvx2(const PairScan& p, std::size_t i) {
     if (i == p.starts) return kNotFound;
     if (p.starts < 16) return PairPortable(p, i);
     const std::size_t base = p.starts - 16;  // the last 16 starts, as in AnyAvx2
-    return VerifyPairs(p, base, ZeroLanesAvx2(PairMissAvx2(p, base, c1, c2)) & (~0u << (2 * (i - base))));
+    return VerifyPairs(p, base,
+                       ZeroLanesAvx2(PairMissAvx2(p, base, c1, c2)) & (~0u << (2 * (i - base))));
 }
 
 // One bit per unit for the first `count` (< 32) lanes.
-inline __mmask32 FirstLanes(std::size_t count) { return __mmask32((1u << count) - 1); }
+inline __mmask32 FirstLanes(std::size_t count) {
+    return __mmask32((1u << count) - 1);
+}
 
-VANTELLO_AVX512 inline __mmask32 ZeroLanesAvx512(__m512i d) { return _mm512_testn_epi16_mask(d, d); }
+VANTELLO_AVX512 inline __mmask32 ZeroLanesAvx512(__m512i d) {
+    return _mm512_testn_epi16_mask(d, d);
+}
 
 VANTELLO_AVX512 inline __m512i Min4Avx512(__m512i d0, __m512i d1, __m512i d2, __m512i d3) {
     return _mm512_min_epu16(_mm512_min_epu16(d0, d1), _mm512_min_epu16(d2, d3));
@@ -333,7 +355,8 @@ VANTELLO_AVX512 inline __m512i AnyMissAvx512(const char16_t* p, const __m512i* w
 }
 
 template <int K>
-VANTELLO_AVX512 std::size_t AnyAvx512(const char16_t* s, std::size_t i, std::size_t n, const char16_t* units) {
+VANTELLO_AVX512 std::size_t AnyAvx512(const char16_t* s, std::size_t i, std::size_t n,
+                                      const char16_t* units) {
     __m512i want[K];
     for (int k = 0; k < K; ++k) want[k] = _mm512_set1_epi16(std::int16_t(units[k]));
     if (i + 32 + 128 <= n) {
@@ -343,10 +366,12 @@ VANTELLO_AVX512 std::size_t AnyAvx512(const char16_t* s, std::size_t i, std::siz
     }
     for (; i + 128 <= n; i += 128) {
         const __m512i d[4] = {AnyMissAvx512<K>(s + i, want), AnyMissAvx512<K>(s + i + 32, want),
-                              AnyMissAvx512<K>(s + i + 64, want), AnyMissAvx512<K>(s + i + 96, want)};
+                              AnyMissAvx512<K>(s + i + 64, want),
+                              AnyMissAvx512<K>(s + i + 96, want)};
         if (!ZeroLanesAvx512(Min4Avx512(d[0], d[1], d[2], d[3]))) continue;
         for (std::size_t k = 0;; ++k)
-            if (const __mmask32 bits = ZeroLanesAvx512(d[k])) return i + 32 * k + std::size_t(__builtin_ctz(bits));
+            if (const __mmask32 bits = ZeroLanesAvx512(d[k]))
+                return i + 32 * k + std::size_t(__builtin_ctz(bits));
     }
     for (; i + 32 <= n; i += 32)
         if (const __mmask32 bits = ZeroLanesAvx512(AnyMissAvx512<K>(s + i, want)))
@@ -365,7 +390,8 @@ VANTELLO_AVX512 inline __m512i PairMissAvx512(__m512i a_miss, __m512i b, __m512i
     return _mm512_ternarylogic_epi32(a_miss, b, c2, 0xF6);
 }
 
-VANTELLO_AVX512 inline __m512i PairMissAvx512(const PairScan& p, std::size_t at, __m512i c1, __m512i c2) {
+VANTELLO_AVX512 inline __m512i PairMissAvx512(const PairScan& p, std::size_t at, __m512i c1,
+                                              __m512i c2) {
     return PairMissAvx512(_mm512_xor_si512(_mm512_loadu_si512(p.s + at + p.r1), c1),
                           _mm512_loadu_si512(p.s + at + p.r2), c2);
 }
@@ -380,16 +406,18 @@ struct NeedleVector {
 
 VANTELLO_AVX512 inline NeedleVector LoadNeedle(std::u16string_view needle) {
     const bool fits = needle.size() <= 32;
-    const __mmask32 lanes = !fits || needle.size() == 32 ? __mmask32(~0u) : FirstLanes(needle.size());
+    const __mmask32 lanes =
+        !fits || needle.size() == 32 ? __mmask32(~0u) : FirstLanes(needle.size());
     return {_mm512_maskz_loadu_epi16(lanes, needle.data()), lanes, fits};
 }
 
 // The first start among `bits` (one per unit, from `base`) where the whole needle occurs.
-VANTELLO_AVX512 inline std::size_t VerifyPairs(const PairScan& p, const NeedleVector& nv, std::size_t base,
-                                               __mmask32 bits) {
+VANTELLO_AVX512 inline std::size_t VerifyPairs(const PairScan& p, const NeedleVector& nv,
+                                               std::size_t base, __mmask32 bits) {
     for (; bits; bits &= bits - 1) {
         const std::size_t at = base + std::size_t(__builtin_ctz(bits));
-        if (nv.fits ? !_mm512_mask_cmpneq_epi16_mask(nv.lanes, _mm512_maskz_loadu_epi16(nv.lanes, p.s + at), nv.units)
+        if (nv.fits ? !_mm512_mask_cmpneq_epi16_mask(
+                          nv.lanes, _mm512_maskz_loadu_epi16(nv.lanes, p.s + at), nv.units)
                     : EqualAt(p.s, at, p.needle))
             return at;
     }
@@ -430,13 +458,15 @@ VANTELLO_AVX512 std::size_t PairAvx512(const PairScan& p, std::size_t i) {
     if (i == p.starts) return kNotFound;
     // Masked loads of the remaining starts' units only (start + r <= last start + needle size - 1).
     const __mmask32 lanes = FirstLanes(p.starts - i);
-    const __m512i d = PairMissAvx512(_mm512_xor_si512(_mm512_maskz_loadu_epi16(lanes, p.s + i + p.r1), c1),
-                                     _mm512_maskz_loadu_epi16(lanes, p.s + i + p.r2), c2);
+    const __m512i d =
+        PairMissAvx512(_mm512_xor_si512(_mm512_maskz_loadu_epi16(lanes, p.s + i + p.r1), c1),
+                       _mm512_maskz_loadu_epi16(lanes, p.s + i + p.r2), c2);
     return VerifyPairs(p, nv, i, _mm512_mask_testn_epi16_mask(lanes, d, d));
 }
 
 template <int K>
-std::size_t AnyWide(ScanLevel level, const char16_t* s, std::size_t i, std::size_t n, const char16_t* units) {
+std::size_t AnyWide(ScanLevel level, const char16_t* s, std::size_t i, std::size_t n,
+                    const char16_t* units) {
     return level == ScanLevel::kAvx512 ? AnyAvx512<K>(s, i, n, units) : AnyAvx2<K>(s, i, n, units);
 }
 #endif
@@ -465,10 +495,14 @@ std::size_t FindAnyUnit(ScanLevel level, std::u16string_view text, std::size_t f
 #if defined(VANTELLO_SCAN_X86)
     if (level >= ScanLevel::kAvx2) {
         switch (units.size()) {
-            case 1: return AnyWide<1>(level, s, from, n, units.data());
-            case 2: return AnyWide<2>(level, s, from, n, units.data());
-            case 3: return AnyWide<3>(level, s, from, n, units.data());
-            default: return AnyWide<4>(level, s, from, n, units.data());
+            case 1:
+                return AnyWide<1>(level, s, from, n, units.data());
+            case 2:
+                return AnyWide<2>(level, s, from, n, units.data());
+            case 3:
+                return AnyWide<3>(level, s, from, n, units.data());
+            default:
+                return AnyWide<4>(level, s, from, n, units.data());
         }
     }
 #endif
@@ -478,7 +512,8 @@ std::size_t FindAnyUnit(ScanLevel level, std::u16string_view text, std::size_t f
     return AnyPortable(s, from, n, units);
 }
 
-std::size_t FindUnits(ScanLevel level, std::u16string_view text, std::size_t from, std::u16string_view needle) {
+std::size_t FindUnits(ScanLevel level, std::u16string_view text, std::size_t from,
+                      std::u16string_view needle) {
     const std::size_t n = text.size();
     const std::size_t m = needle.size();
     if (m > n || from > n - m) return kNotFound;
@@ -498,7 +533,8 @@ std::size_t FindUnits(ScanLevel level, std::u16string_view text, std::size_t fro
     return PairPortable(p, from);
 }
 
-std::size_t FindAnyUnit(std::u16string_view text, std::size_t from, std::span<const char16_t> units) {
+std::size_t FindAnyUnit(std::u16string_view text, std::size_t from,
+                        std::span<const char16_t> units) {
     return FindAnyUnit(BestScanLevel(), text, from, units);
 }
 

@@ -16,7 +16,8 @@ inline constexpr std::size_t kNotFound = std::u16string_view::npos;
 // First i >= from with text[i] == unit, or kNotFound.
 std::size_t FindUnit(std::u16string_view text, std::size_t from, char16_t unit);
 // First i >= from with text[i] one of `units` (1 to 4 units), or kNotFound.
-std::size_t FindAnyUnit(std::u16string_view text, std::size_t from, std::span<const char16_t> units);
+std::size_t FindAnyUnit(std::u16string_view text, std::size_t from,
+                        std::span<const char16_t> units);
 // First i >= from where `needle` (non-empty) occurs, or kNotFound. Candidates are found by
 // testing the needle's two rarest units (a static frequency guess for English and Russian
 // text) together, one vector of positions per load, and only those are compared in full.
@@ -28,6 +29,7 @@ enum class ScanLevel { kPortable, kSse2, kAvx2, kAvx512 };
 ScanLevel BestScanLevel();
 std::size_t FindAnyUnit(ScanLevel level, std::u16string_view text, std::size_t from,
                         std::span<const char16_t> units);
-std::size_t FindUnits(ScanLevel level, std::u16string_view text, std::size_t from, std::u16string_view needle);
+std::size_t FindUnits(ScanLevel level, std::u16string_view text, std::size_t from,
+                      std::u16string_view needle);
 
 }  // namespace vantello::engine

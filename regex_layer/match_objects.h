@@ -10,7 +10,7 @@
 namespace VBScriptRegex {
 
 class TMatchCollection : public com::TInterfacedObject<IMatchCollection> {
-public:
+  public:
     // Queries the engine's reference for its collection interface (EIntfCastError if it has
     // none) and keeps what the query gives; the argument's reference goes on return.
     explicit TMatchCollection(com::ComPtr<com::IDispatch> engineObject);
@@ -18,12 +18,12 @@ public:
     std::int32_t GetCount() override;
     com::ComPtr<IMatch> GetItem(std::int32_t index) override;
 
-private:
+  private:
     com::ComPtr<VBScript_IMatchCollection2> engine_;
 };
 
 class TMatch : public com::TInterfacedObject<IMatch> {
-public:
+  public:
     explicit TMatch(com::ComPtr<com::IDispatch> engineObject);
 
     std::u16string GetValue() override;
@@ -31,18 +31,18 @@ public:
     std::int32_t GetLength() override;
     com::ComPtr<ISubMatches> GetSubMatches() override;
 
-private:
+  private:
     com::ComPtr<VBScript_IMatch2> engine_;
 };
 
 class TSubMatches : public com::TInterfacedObject<ISubMatches> {
-public:
+  public:
     explicit TSubMatches(com::ComPtr<com::IDispatch> engineObject);
 
     std::int32_t GetCount() override;
     com::Variant GetItem(std::int32_t index) override;
 
-private:
+  private:
     com::ComPtr<VBScript_ISubMatches> engine_;
 };
 

@@ -72,7 +72,9 @@ ComPtr<IMatchCollection> TRegex::Search(std::u16string_view source, bool global)
     });
 }
 
-ComPtr<IMatchCollection> TRegex::Execute(std::u16string_view source) { return Search(source, false); }
+ComPtr<IMatchCollection> TRegex::Execute(std::u16string_view source) {
+    return Search(source, false);
+}
 
 ComPtr<IMatchCollection> TRegex::ExecuteAll(std::u16string_view source) {
     return Search(source, true);

@@ -13,7 +13,7 @@
 namespace VBScriptRegex {
 
 class Regex {
-public:
+  public:
     Regex() = delete;
     // Creates the engine object (EOleSysError "…, ClassID: {…}" when it cannot be made),
     // gives it the pattern and both option switches, and hands it out as a pattern object.
@@ -22,7 +22,7 @@ public:
 };
 
 class TRegex : public com::TInterfacedObject<IRegex> {
-public:
+  public:
     explicit TRegex(com::ComPtr<VBScript_IRegExp2> engine) : engine_(std::move(engine)) {}
 
     std::u16string GetPattern() override;
@@ -34,7 +34,7 @@ public:
     std::u16string Replace(std::u16string_view source, std::u16string_view replacement) override;
     std::u16string ReplaceAll(std::u16string_view source, std::u16string_view replacement) override;
 
-private:
+  private:
     com::ComPtr<IMatchCollection> Search(std::u16string_view source, bool global);
     std::u16string Substitute(std::u16string_view source, std::u16string_view replacement,
                               bool global);

@@ -63,13 +63,16 @@ std::string_view LookupEngineMessage(std::int32_t code) {
 namespace {
 // Only the low 16 bits name the engine error; severity and facility take no part.
 std::string MessageFor(const com::EOleSysError& caught) {
-    const auto number = static_cast<std::int32_t>(static_cast<std::uint32_t>(caught.ErrorCode()) & 0xFFFFu);
+    const auto number =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(caught.ErrorCode()) & 0xFFFFu);
     const std::string_view known = LookupEngineMessage(number);
     return known.empty() ? caught.Message() : std::string(known);
 }
 }  // namespace
 
 ERegexException::ERegexException(const com::EOleSysError& caught)
-    : com::Exception(MessageFor(caught)), errorCode_(caught.ErrorCode()), origin_(caught.Origin()) {}
+    : com::Exception(MessageFor(caught)),
+      errorCode_(caught.ErrorCode()),
+      origin_(caught.Origin()) {}
 
 }  // namespace VBScriptRegex

@@ -12,7 +12,7 @@ namespace VBScriptRegex {
 
 // A failure of a matching operation, with a readable message and the failure's full status.
 class ERegexException : public com::Exception {
-public:
+  public:
     // The only way the layer makes one: from the platform's COM error that it replaces.
     explicit ERegexException(const com::EOleSysError& caught);
 
@@ -21,7 +21,7 @@ public:
     // that a report names that call and not the translating guard.
     const std::string& Origin() const noexcept { return origin_; }
 
-private:
+  private:
     com::HRESULT errorCode_;
     std::string origin_;
 };

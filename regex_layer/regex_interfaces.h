@@ -18,10 +18,11 @@ namespace VBScriptRegex {
 enum TRegexOption : std::uint8_t { roIgnoreCase = 0, roMultiline = 1 };
 
 class TRegexOptions {
-public:
+  public:
     constexpr TRegexOptions() = default;
     constexpr TRegexOptions(std::initializer_list<TRegexOption> options) {
-        for (TRegexOption option : options) bits_ = static_cast<std::uint8_t>(bits_ | (1u << option));
+        for (TRegexOption option : options)
+            bits_ = static_cast<std::uint8_t>(bits_ | (1u << option));
     }
     static constexpr TRegexOptions FromBits(std::uint8_t bits) {
         TRegexOptions options;
@@ -31,7 +32,7 @@ public:
     constexpr bool Contains(TRegexOption option) const { return (bits_ >> option) & 1u; }
     constexpr std::uint8_t Bits() const { return bits_; }
 
-private:
+  private:
     std::uint8_t bits_ = 0;
 };
 static_assert(sizeof(TRegexOptions) == 1);
@@ -54,7 +55,7 @@ struct IRegex : com::IUnknown {
     virtual std::u16string ReplaceAll(std::u16string_view source,
                                       std::u16string_view replacement) = 0;
 
-protected:
+  protected:
     ~IRegex() = default;
 };
 
@@ -65,7 +66,7 @@ struct IMatchCollection : com::IUnknown {
     virtual std::int32_t GetCount() = 0;
     virtual com::ComPtr<IMatch> GetItem(std::int32_t index) = 0;
 
-protected:
+  protected:
     ~IMatchCollection() = default;
 };
 
@@ -78,7 +79,7 @@ struct IMatch : com::IUnknown {
     virtual std::int32_t GetLength() = 0;
     virtual com::ComPtr<ISubMatches> GetSubMatches() = 0;
 
-protected:
+  protected:
     ~IMatch() = default;
 };
 
@@ -90,7 +91,7 @@ struct ISubMatches : com::IUnknown {
     // The engine's value as it gives it: text, or Empty for a group that took no part.
     virtual com::Variant GetItem(std::int32_t index) = 0;
 
-protected:
+  protected:
     ~ISubMatches() = default;
 };
 

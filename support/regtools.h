@@ -2,10 +2,10 @@
 // Unit RegTools: string values in the registry and a form's placement stored under a key.
 // Every routine absorbs the failures of its own registry work: registry problems never
 // reach the user.
+#include <QString>
+
 #include "platform/registry/registry.h"
 #include "platform/vcl/form.h"
-
-#include <QString>
 
 // The registry object of this unit; it adds nothing to the platform's class.
 class TRegTool : public TRegistry {};

@@ -26,7 +26,8 @@ int EmitLines(VBScriptRegex::IMatchCollection& matches, const Emit& emit) {
         std::u16string line = Prefix(u"", i);
         line += matches.GetItem(i)->GetValue();
         emit(line);
-        const com::ComPtr<VBScriptRegex::ISubMatches> subMatches = matches.GetItem(i)->GetSubMatches();
+        const com::ComPtr<VBScriptRegex::ISubMatches> subMatches =
+            matches.GetItem(i)->GetSubMatches();
         const std::int32_t subCount = subMatches->GetCount();
         for (std::int32_t j = 0; j < subCount; ++j) {
             const com::Variant prefix(Prefix(u"          ", j));

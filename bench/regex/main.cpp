@@ -21,185 +21,205 @@
 namespace vantello::bench {
 namespace {
 
-std::vector<std::unique_ptr<Peer>> SelectPeers(const std::vector<std::string>& wanted, std::string* error) {
-  auto all = AllPeers();
-  if (wanted.empty()) return all;
-  std::vector<std::unique_ptr<Peer>> chosen;
-  for (const auto& name : wanted) {
-    bool found = false;
-    for (auto& p : all) {
-      if (p && p->name() == name) {
-        chosen.push_back(std::move(p));
-        found = true;
-        break;
-      }
+std::vector<std::unique_ptr<Peer>> SelectPeers(const std::vector<std::string>& wanted,
+                                               std::string* error) {
+    auto all = AllPeers();
+    if (wanted.empty()) return all;
+    std::vector<std::unique_ptr<Peer>> chosen;
+    for (const auto& name : wanted) {
+        bool found = false;
+        for (auto& p : all) {
+            if (p && p->name() == name) {
+                chosen.push_back(std::move(p));
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            std::string available;
+            for (const auto& p : AllPeers()) {
+                available += ' ';
+                available += p->name();
+            }
+            *error = "engine '" + name +
+                     "' is not built into this program (available:" + available + ")";
+            return {};
+        }
     }
-    if (!found) {
-      std::string available;
-      for (const auto& p : AllPeers()) {
-        available += ' ';
-        available += p->name();
-      }
-      *error = "engine '" + name + "' is not built into this program (available:" + available + ")";
-      return {};
-    }
-  }
-  return chosen;
+    return chosen;
 }
 
 // One-workload mode: one line for an external harness.
 int RunHarness(const Options& o) {
-  PatternFlags flags;
-  if (!ParseFlags(o.flags, &flags)) {
-    std::fprintf(stderr, "vantello-bench: --flags must be -, i, m or im\n");
-    return 2;
-  }
-  auto pattern_text = ReadFile(o.pattern_file);
-  if (!pattern_text) {
-    std::fprintf(stderr, "vantello-bench: cannot read pattern file %s\n", o.pattern_file.c_str());
-    return 2;
-  }
-  if (!pattern_text->empty() && pattern_text->back() == '\n') pattern_text->pop_back();
-  if (!pattern_text->empty() && pattern_text->back() == '\r') pattern_text->pop_back();
-  const auto haystack = LoadHaystack(o.haystack, o.haystack);
-  if (!haystack) {
-    std::fprintf(stderr, "vantello-bench: cannot read haystack %s\n", o.haystack.c_str());
-    return 2;
-  }
-  std::string error;
-  const auto peers = SelectPeers({o.engine.empty() ? std::string(kOurEngine) : o.engine}, &error);
-  if (peers.empty()) {
-    std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
-    return 2;
-  }
-  RunSettings settings;
-  settings.isolate = false;
-  settings.timing.cap_ns = o.target_ms * 1'000'000;
-  settings.timing.max_samples = o.max_runs > 0 ? o.max_runs : 1000;
-  settings.timing.batch_small = false;
-  const Measurement m = RunOne(*peers[0], MakePattern(*pattern_text, flags), *haystack, settings);
-  if (!m.ok()) {
-    std::fprintf(stderr, "vantello-bench: %s: %s\n", StatusText(m.status), m.message.c_str());
-    return 1;
-  }
-  std::printf("count=%llu checksum=%llu runs=%d median_ns=%.0f compile_ns=%.0f\n",
-              static_cast<unsigned long long>(m.tally.count), static_cast<unsigned long long>(m.tally.checksum),
-              m.samples, m.median_ns, m.compile_ns);
-  return 0;
+    PatternFlags flags;
+    if (!ParseFlags(o.flags, &flags)) {
+        std::fprintf(stderr, "vantello-bench: --flags must be -, i, m or im\n");
+        return 2;
+    }
+    auto pattern_text = ReadFile(o.pattern_file);
+    if (!pattern_text) {
+        std::fprintf(stderr, "vantello-bench: cannot read pattern file %s\n",
+                     o.pattern_file.c_str());
+        return 2;
+    }
+    if (!pattern_text->empty() && pattern_text->back() == '\n') pattern_text->pop_back();
+    if (!pattern_text->empty() && pattern_text->back() == '\r') pattern_text->pop_back();
+    const auto haystack = LoadHaystack(o.haystack, o.haystack);
+    if (!haystack) {
+        std::fprintf(stderr, "vantello-bench: cannot read haystack %s\n", o.haystack.c_str());
+        return 2;
+    }
+    std::string error;
+    const auto peers = SelectPeers({o.engine.empty() ? std::string(kOurEngine) : o.engine}, &error);
+    if (peers.empty()) {
+        std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
+        return 2;
+    }
+    RunSettings settings;
+    settings.isolate = false;
+    settings.timing.cap_ns = o.target_ms * 1'000'000;
+    settings.timing.max_samples = o.max_runs > 0 ? o.max_runs : 1000;
+    settings.timing.batch_small = false;
+    const Measurement m = RunOne(*peers[0], MakePattern(*pattern_text, flags), *haystack, settings);
+    if (!m.ok()) {
+        std::fprintf(stderr, "vantello-bench: %s: %s\n", StatusText(m.status), m.message.c_str());
+        return 1;
+    }
+    std::printf("count=%llu checksum=%llu runs=%d median_ns=%.0f compile_ns=%.0f\n",
+                static_cast<unsigned long long>(m.tally.count),
+                static_cast<unsigned long long>(m.tally.checksum), m.samples, m.median_ns,
+                m.compile_ns);
+    return 0;
 }
 
 int RunTable(const Options& o) {
-  const std::string data_dir = o.data_dir.empty() ? std::string(VANTELLO_BENCH_DEFAULT_DATA_DIR) : o.data_dir;
-  const std::string tsv = data_dir + "/workloads.tsv";
-  if (!std::filesystem::exists(tsv)) {
-    std::printf("vantello-bench: no benchmark data: %s does not exist.\n"
-                "Nothing measured. Point --data at a folder with workloads.tsv and its haystacks.\n",
-                tsv.c_str());
-    return 0;
-  }
-  std::vector<Workload> workloads;
-  std::string error;
-  if (!LoadWorkloads(tsv, &workloads, &error)) {
-    std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
-    return 2;
-  }
-  if (!o.only.empty()) {
-    std::vector<Workload> chosen;
-    for (const auto& name : o.only) {
-      bool found = false;
-      for (const auto& w : workloads) {
-        if (w.name == name) chosen.push_back(w), found = true;
-      }
-      if (!found) {
-        std::fprintf(stderr, "vantello-bench: no workload named '%s' (see --list)\n", name.c_str());
+    const std::string data_dir =
+        o.data_dir.empty() ? std::string(VANTELLO_BENCH_DEFAULT_DATA_DIR) : o.data_dir;
+    const std::string tsv = data_dir + "/workloads.tsv";
+    if (!std::filesystem::exists(tsv)) {
+        std::printf(
+            "vantello-bench: no benchmark data: %s does not exist.\n"
+            "Nothing measured. Point --data at a folder with workloads.tsv and its haystacks.\n",
+            tsv.c_str());
+        return 0;
+    }
+    std::vector<Workload> workloads;
+    std::string error;
+    if (!LoadWorkloads(tsv, &workloads, &error)) {
+        std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
         return 2;
-      }
     }
-    workloads = std::move(chosen);
-  }
-  const auto peers = SelectPeers(o.engines, &error);
-  if (peers.empty()) {
-    std::fprintf(stderr, "vantello-bench: %s\n", error.empty() ? "no engine selected" : error.c_str());
-    return 2;
-  }
-  std::vector<std::string> engine_names;
-  for (const auto& p : peers) engine_names.emplace_back(p->name());
+    if (!o.only.empty()) {
+        std::vector<Workload> chosen;
+        for (const auto& name : o.only) {
+            bool found = false;
+            for (const auto& w : workloads) {
+                if (w.name == name) chosen.push_back(w), found = true;
+            }
+            if (!found) {
+                std::fprintf(stderr, "vantello-bench: no workload named '%s' (see --list)\n",
+                             name.c_str());
+                return 2;
+            }
+        }
+        workloads = std::move(chosen);
+    }
+    const auto peers = SelectPeers(o.engines, &error);
+    if (peers.empty()) {
+        std::fprintf(stderr, "vantello-bench: %s\n",
+                     error.empty() ? "no engine selected" : error.c_str());
+        return 2;
+    }
+    std::vector<std::string> engine_names;
+    for (const auto& p : peers) engine_names.emplace_back(p->name());
 
-  if (o.list) {
-    std::printf("workloads in %s:\n", tsv.c_str());
-    for (const auto& w : workloads) {
-      std::printf("  %-24s %-3s %-40s %s\n", w.name.c_str(), FlagsText(w.flags).c_str(), w.haystack_path.c_str(),
-                  w.pattern.c_str());
+    if (o.list) {
+        std::printf("workloads in %s:\n", tsv.c_str());
+        for (const auto& w : workloads) {
+            std::printf("  %-24s %-3s %-40s %s\n", w.name.c_str(), FlagsText(w.flags).c_str(),
+                        w.haystack_path.c_str(), w.pattern.c_str());
+        }
+        std::printf("engines:\n");
+        for (const auto& p : peers)
+            std::printf("  %-13s %s\n", std::string(p->name()).c_str(), p->description().c_str());
+        return 0;
     }
+
+    RunSettings settings;
+    settings.timing.cap_ns = (o.time_cap_ms >= 0 ? o.time_cap_ms
+                              : o.quick          ? 250
+                                                 : 1000) *
+                             1'000'000;
+    settings.timing.max_samples = o.max_runs > 0 ? o.max_runs : o.quick ? 10 : 30;
+    settings.timeout_ms = o.timeout_ms >= 0 ? o.timeout_ms : o.quick ? 10'000 : 30'000;
+    settings.compile_samples = o.quick ? 3 : 5;
+    settings.isolate = !o.in_process;
+
+    std::printf("vantello-bench: %zu workloads from %s\n", workloads.size(), tsv.c_str());
+    std::printf(
+        "timing: per engine and workload, a warm-up run then samples until %lld ms or %d samples; "
+        "runs under %lld us are batched; median reported; %s\n",
+        static_cast<long long>(settings.timing.cap_ns / 1'000'000), settings.timing.max_samples,
+        static_cast<long long>(kMinSampleNs / 1000),
+        settings.isolate ? ("each run in a child process, killed after " +
+                            std::to_string(settings.timeout_ms) + " ms")
+                               .c_str()
+                         : "in-process");
     std::printf("engines:\n");
-    for (const auto& p : peers) std::printf("  %-13s %s\n", std::string(p->name()).c_str(), p->description().c_str());
-    return 0;
-  }
-
-  RunSettings settings;
-  settings.timing.cap_ns = (o.time_cap_ms >= 0 ? o.time_cap_ms : o.quick ? 250 : 1000) * 1'000'000;
-  settings.timing.max_samples = o.max_runs > 0 ? o.max_runs : o.quick ? 10 : 30;
-  settings.timeout_ms = o.timeout_ms >= 0 ? o.timeout_ms : o.quick ? 10'000 : 30'000;
-  settings.compile_samples = o.quick ? 3 : 5;
-  settings.isolate = !o.in_process;
-
-  std::printf("vantello-bench: %zu workloads from %s\n", workloads.size(), tsv.c_str());
-  std::printf("timing: per engine and workload, a warm-up run then samples until %lld ms or %d samples; "
-              "runs under %lld us are batched; median reported; %s\n",
-              static_cast<long long>(settings.timing.cap_ns / 1'000'000), settings.timing.max_samples,
-              static_cast<long long>(kMinSampleNs / 1000),
-              settings.isolate ? ("each run in a child process, killed after " + std::to_string(settings.timeout_ms) +
-                                  " ms").c_str()
-                               : "in-process");
-  std::printf("engines:\n");
-  for (const auto& p : peers) std::printf("  %-13s %s\n", std::string(p->name()).c_str(), p->description().c_str());
+    for (const auto& p : peers)
+        std::printf("  %-13s %s\n", std::string(p->name()).c_str(), p->description().c_str());
 #ifndef VANTELLO_BENCH_HAVE_ENGINE
-  std::printf("  (our engine is not built into this program yet: the engine target did not exist at configure time)\n");
+    std::printf(
+        "  (our engine is not built into this program yet: the engine target did not exist at "
+        "configure time)\n");
 #endif
 
-  HaystackCache haystacks(data_dir);
-  std::vector<WorkloadResult> results;
-  for (const auto& w : workloads) {
-    const Haystack* haystack = haystacks.Get(w.haystack_path);
-    if (!haystack) {
-      std::printf("\n== %s: haystack %s/%s cannot be read, skipped\n", w.name.c_str(), data_dir.c_str(),
-                  w.haystack_path.c_str());
-      continue;
+    HaystackCache haystacks(data_dir);
+    std::vector<WorkloadResult> results;
+    for (const auto& w : workloads) {
+        const Haystack* haystack = haystacks.Get(w.haystack_path);
+        if (!haystack) {
+            std::printf("\n== %s: haystack %s/%s cannot be read, skipped\n", w.name.c_str(),
+                        data_dir.c_str(), w.haystack_path.c_str());
+            continue;
+        }
+        const PatternSpec pattern = MakePattern(w.pattern, w.flags);
+        WorkloadResult result;
+        result.workload = &w;
+        result.haystack_bytes = haystack->file_bytes;
+        for (const auto& p : peers)
+            result.by_engine.push_back(RunOne(*p, pattern, *haystack, settings));
+        PrintWorkloadBlock(engine_names, result);
+        results.push_back(std::move(result));
     }
-    const PatternSpec pattern = MakePattern(w.pattern, w.flags);
-    WorkloadResult result;
-    result.workload = &w;
-    result.haystack_bytes = haystack->file_bytes;
-    for (const auto& p : peers) result.by_engine.push_back(RunOne(*p, pattern, *haystack, settings));
-    PrintWorkloadBlock(engine_names, result);
-    results.push_back(std::move(result));
-  }
-  PrintSummary(engine_names, results);
-  return 0;
+    PrintSummary(engine_names, results);
+    return 0;
 }
 
 }  // namespace
 }  // namespace vantello::bench
 
 int main(int argc, char** argv) {
-  using namespace vantello::bench;
-  Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(UsageText(), stdout);
-    return 0;
-  }
-  if (options.memory) {
+    using namespace vantello::bench;
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.memory) {
 #ifdef VANTELLO_BENCH_HAVE_ENGINE
-    return RunMemory();
+        return RunMemory();
 #else
-    std::fprintf(stderr, "vantello-bench: --memory needs our engine, which is not built into this program\n");
-    return 2;
+        std::fprintf(
+            stderr,
+            "vantello-bench: --memory needs our engine, which is not built into this program\n");
+        return 2;
 #endif
-  }
-  return options.pattern_file.empty() ? RunTable(options) : RunHarness(options);
+    }
+    return options.pattern_file.empty() ? RunTable(options) : RunHarness(options);
 }

@@ -23,9 +23,9 @@ constexpr char16_t kBlock[] = u"lorem ipsum dolor sit amet, consec 12345-67890 a
 static_assert(sizeof(kBlock) / sizeof(char16_t) - 1 == 50);
 
 struct MemoryCase {
-  const char16_t* pattern;
-  const char* label;
-  const char* path;  // which matcher the strategy picks, for the reader
+    const char16_t* pattern;
+    const char* label;
+    const char* path;  // which matcher the strategy picks, for the reader
 };
 
 constexpr MemoryCase kCases[] = {
@@ -34,53 +34,56 @@ constexpr MemoryCase kCases[] = {
 };
 
 long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;  // kilobytes on Linux
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 int RunCaseInChild(const MemoryCase& c) {
-  std::u16string subject;
-  subject.reserve(kUnits);
-  while (subject.size() + 50 <= kUnits) subject.append(kBlock, 50);
-  const engine::Regex re = engine::Regex::Compile(c.pattern, 0);
-  const auto t0 = std::chrono::steady_clock::now();
-  const engine::MatchList matches = re.FindAll(subject, true);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double subject_mb = double(subject.size() * sizeof(char16_t)) / 1e6;
-  const double peak_mb = double(PeakRssKb()) * 1024 / 1e6;
-  const double budget_mb = 3 * subject_mb + 64.0 * double(matches.size()) / 1e6;
-  std::printf("%-22s %-40s %10zu %9.1f %9zu %7.2f %9.1f %9.1f  %s\n", c.label, c.path, subject.size(), subject_mb,
-              matches.size(), seconds, peak_mb, budget_mb, peak_mb <= budget_mb ? "within" : "OVER");
-  return matches.size() == subject.size() / 50 ? 0 : 1;
+    std::u16string subject;
+    subject.reserve(kUnits);
+    while (subject.size() + 50 <= kUnits) subject.append(kBlock, 50);
+    const engine::Regex re = engine::Regex::Compile(c.pattern, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const engine::MatchList matches = re.FindAll(subject, true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double subject_mb = double(subject.size() * sizeof(char16_t)) / 1e6;
+    const double peak_mb = double(PeakRssKb()) * 1024 / 1e6;
+    const double budget_mb = 3 * subject_mb + 64.0 * double(matches.size()) / 1e6;
+    std::printf("%-22s %-40s %10zu %9.1f %9zu %7.2f %9.1f %9.1f  %s\n", c.label, c.path,
+                subject.size(), subject_mb, matches.size(), seconds, peak_mb, budget_mb,
+                peak_mb <= budget_mb ? "within" : "OVER");
+    return matches.size() == subject.size() / 50 ? 0 : 1;
 }
 
 }  // namespace
 
 int RunMemory() {
-  std::printf("global FindAll over a %zu-unit subject (UTF-16), peak RSS of a child process per case;\n"
-              "budget = 3 x subject UTF-16 size + 64 bytes per match (MB = 10^6 bytes)\n\n",
-              kUnits);
-  std::printf("%-22s %-40s %10s %9s %9s %7s %9s %9s\n", "pattern", "matcher", "units", "UTF16 MB", "matches",
-              "s", "peak MB", "budget MB");
-  int status = 0;
-  for (const MemoryCase& c : kCases) {
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) return 2;
-    if (pid == 0) {
-      const int rc = RunCaseInChild(c);
-      std::fflush(stdout);
-      _exit(rc);
+    std::printf(
+        "global FindAll over a %zu-unit subject (UTF-16), peak RSS of a child process per case;\n"
+        "budget = 3 x subject UTF-16 size + 64 bytes per match (MB = 10^6 bytes)\n\n",
+        kUnits);
+    std::printf("%-22s %-40s %10s %9s %9s %7s %9s %9s\n", "pattern", "matcher", "units", "UTF16 MB",
+                "matches", "s", "peak MB", "budget MB");
+    int status = 0;
+    for (const MemoryCase& c : kCases) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid < 0) return 2;
+        if (pid == 0) {
+            const int rc = RunCaseInChild(c);
+            std::fflush(stdout);
+            _exit(rc);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+            std::printf("%-22s failed (wrong match count or crash)\n", c.label);
+            status = 1;
+        }
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
-      std::printf("%-22s failed (wrong match count or crash)\n", c.label);
-      status = 1;
-    }
-  }
-  return status;
+    return status;
 }
 
 }  // namespace vantello::bench

@@ -6,7 +6,7 @@
 namespace vantello::bench {
 
 const char* UsageText() {
-  return R"(vantello-bench: times our regex engine against peer engines.
+    return R"(vantello-bench: times our regex engine against peer engines.
 
 Table mode (every workload of <data>/workloads.tsv, every engine):
   vantello-bench [--data DIR] [--only W1,W2] [--engines E1,E2] [--quick]
@@ -34,102 +34,104 @@ One-workload mode (for external harnesses; prints one line
 }
 
 std::vector<std::string> SplitCommas(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = text.find(',', start);
-    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (!part.empty()) parts.push_back(part);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return parts;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!part.empty()) parts.push_back(part);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
 }
 
 namespace {
 
 template <typename T>
 bool ParseNumber(const std::string& text, T* out) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return false;
-  *out = value;
-  return true;
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return false;
+    *out = value;
+    return true;
 }
 
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) {
-        *error = arg + " needs a value";
-        return false;
-      }
-      *out = argv[++i];
-      return true;
-    };
-    auto number = [&](auto* out) {
-      std::string text;
-      if (!value(&text)) return false;
-      if (!ParseNumber(text, out)) {
-        *error = arg + ": not a number: " + text;
-        return false;
-      }
-      return true;
-    };
-    std::string text;
-    bool ok = true;
-    if (arg == "--help" || arg == "-h") {
-      o->help = true;
-    } else if (arg == "--data") {
-      ok = value(&o->data_dir);
-    } else if (arg == "--only") {
-      ok = value(&text);
-      o->only = SplitCommas(text);
-    } else if (arg == "--engines") {
-      ok = value(&text);
-      o->engines = SplitCommas(text);
-    } else if (arg == "--quick") {
-      o->quick = true;
-    } else if (arg == "--time-cap-ms") {
-      ok = number(&o->time_cap_ms);
-    } else if (arg == "--max-runs") {
-      ok = number(&o->max_runs);
-    } else if (arg == "--timeout-ms") {
-      ok = number(&o->timeout_ms);
-    } else if (arg == "--in-process") {
-      o->in_process = true;
-    } else if (arg == "--list") {
-      o->list = true;
-    } else if (arg == "--memory") {
-      o->memory = true;
-    } else if (arg == "--pattern-file") {
-      ok = value(&o->pattern_file);
-    } else if (arg == "--flags") {
-      ok = value(&o->flags);
-    } else if (arg == "--haystack") {
-      ok = value(&o->haystack);
-    } else if (arg == "--target-ms") {
-      ok = number(&o->target_ms);
-    } else if (arg == "--engine") {
-      ok = value(&o->engine);
-    } else {
-      *error = "unknown option " + arg + " (see --help)";
-      return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        auto number = [&](auto* out) {
+            std::string text;
+            if (!value(&text)) return false;
+            if (!ParseNumber(text, out)) {
+                *error = arg + ": not a number: " + text;
+                return false;
+            }
+            return true;
+        };
+        std::string text;
+        bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            o->help = true;
+        } else if (arg == "--data") {
+            ok = value(&o->data_dir);
+        } else if (arg == "--only") {
+            ok = value(&text);
+            o->only = SplitCommas(text);
+        } else if (arg == "--engines") {
+            ok = value(&text);
+            o->engines = SplitCommas(text);
+        } else if (arg == "--quick") {
+            o->quick = true;
+        } else if (arg == "--time-cap-ms") {
+            ok = number(&o->time_cap_ms);
+        } else if (arg == "--max-runs") {
+            ok = number(&o->max_runs);
+        } else if (arg == "--timeout-ms") {
+            ok = number(&o->timeout_ms);
+        } else if (arg == "--in-process") {
+            o->in_process = true;
+        } else if (arg == "--list") {
+            o->list = true;
+        } else if (arg == "--memory") {
+            o->memory = true;
+        } else if (arg == "--pattern-file") {
+            ok = value(&o->pattern_file);
+        } else if (arg == "--flags") {
+            ok = value(&o->flags);
+        } else if (arg == "--haystack") {
+            ok = value(&o->haystack);
+        } else if (arg == "--target-ms") {
+            ok = number(&o->target_ms);
+        } else if (arg == "--engine") {
+            ok = value(&o->engine);
+        } else {
+            *error = "unknown option " + arg + " (see --help)";
+            return false;
+        }
+        if (!ok) return false;
     }
-    if (!ok) return false;
-  }
-  if (o->pattern_file.empty() && (!o->haystack.empty() || !o->engine.empty())) {
-    *error = "--haystack and --engine belong to the one-workload mode, which needs --pattern-file";
-    return false;
-  }
-  if (!o->pattern_file.empty() && o->haystack.empty()) {
-    *error = "--pattern-file needs --haystack";
-    return false;
-  }
-  return true;
+    if (o->pattern_file.empty() && (!o->haystack.empty() || !o->engine.empty())) {
+        *error =
+            "--haystack and --engine belong to the one-workload mode, which needs --pattern-file";
+        return false;
+    }
+    if (!o->pattern_file.empty() && o->haystack.empty()) {
+        *error = "--pattern-file needs --haystack";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vantello::bench

@@ -4,19 +4,19 @@
 namespace vantello::bench {
 
 std::vector<std::unique_ptr<Peer>> AllPeers() {
-  std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<Peer>> peers;
 #ifdef VANTELLO_BENCH_HAVE_ENGINE
-  peers.push_back(MakeVantelloPeer());
+    peers.push_back(MakeVantelloPeer());
 #endif
-  peers.push_back(MakeStdRegexPeer());
+    peers.push_back(MakeStdRegexPeer());
 #ifdef VANTELLO_BENCH_HAVE_PCRE2
-  peers.push_back(MakePcre2Peer(/*jit=*/true));
-  peers.push_back(MakePcre2Peer(/*jit=*/false));
+    peers.push_back(MakePcre2Peer(/*jit=*/true));
+    peers.push_back(MakePcre2Peer(/*jit=*/false));
 #endif
 #ifdef VANTELLO_BENCH_HAVE_RE2
-  peers.push_back(MakeRe2Peer());
+    peers.push_back(MakeRe2Peer());
 #endif
-  return peers;
+    return peers;
 }
 
 }  // namespace vantello::bench

@@ -11,9 +11,9 @@
 namespace vantello::bench {
 
 struct WorkloadResult {
-  const Workload* workload = nullptr;
-  std::size_t haystack_bytes = 0;
-  std::vector<Measurement> by_engine;  // same order as the engine names
+    const Workload* workload = nullptr;
+    std::size_t haystack_bytes = 0;
+    std::vector<Measurement> by_engine;  // same order as the engine names
 };
 
 // MB/s as 10^6 bytes of the haystack file per second; every engine is measured against the same
@@ -22,6 +22,7 @@ double MegabytesPerSecond(std::size_t bytes, double ns);
 std::string FormatDuration(double ns);
 
 void PrintWorkloadBlock(const std::vector<std::string>& engines, const WorkloadResult& result);
-void PrintSummary(const std::vector<std::string>& engines, const std::vector<WorkloadResult>& results);
+void PrintSummary(const std::vector<std::string>& engines,
+                  const std::vector<WorkloadResult>& results);
 
 }  // namespace vantello::bench

@@ -16,28 +16,29 @@
 namespace vantello::bench {
 
 struct Measurement {
-  enum class Status { kOk, kUnsupported, kFailed, kTimeout, kCrash, kNotRun };
-  Status status = Status::kNotRun;
-  Tally tally;
-  std::int64_t runs = 0;    // FindAll calls, the warm-up run included
-  int samples = 0;          // timed samples behind the median
-  double median_ns = 0;
-  double compile_ns = 0;  // median of a few compilations
-  std::string message;    // why the status is not kOk
+    enum class Status { kOk, kUnsupported, kFailed, kTimeout, kCrash, kNotRun };
+    Status status = Status::kNotRun;
+    Tally tally;
+    std::int64_t runs = 0;  // FindAll calls, the warm-up run included
+    int samples = 0;        // timed samples behind the median
+    double median_ns = 0;
+    double compile_ns = 0;  // median of a few compilations
+    std::string message;    // why the status is not kOk
 
-  bool ok() const { return status == Status::kOk; }
+    bool ok() const { return status == Status::kOk; }
 };
 
 const char* StatusText(Measurement::Status status);
 
 struct RunSettings {
-  TimingPolicy timing;
-  int compile_samples = 5;
-  bool isolate = true;              // run in a forked child
-  std::int64_t timeout_ms = 30'000;  // child's wall-clock limit
-  std::size_t child_stack_bytes = std::size_t{1} << 30;
+    TimingPolicy timing;
+    int compile_samples = 5;
+    bool isolate = true;               // run in a forked child
+    std::int64_t timeout_ms = 30'000;  // child's wall-clock limit
+    std::size_t child_stack_bytes = std::size_t{1} << 30;
 };
 
-Measurement RunOne(const Peer& peer, const PatternSpec& pattern, const Haystack& haystack, const RunSettings& settings);
+Measurement RunOne(const Peer& peer, const PatternSpec& pattern, const Haystack& haystack,
+                   const RunSettings& settings);
 
 }  // namespace vantello::bench

@@ -19,7 +19,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD. When unit_at_byte is given it receives, for
 // every byte offset of the result plus the end offset, the UTF-16 offset of the character that
 // starts there (bytes inside a character map to that character's offset).
-std::string Utf16ToUtf8(std::u16string_view utf16, std::vector<std::uint32_t>* unit_at_byte = nullptr);
+std::string Utf16ToUtf8(std::u16string_view utf16,
+                        std::vector<std::uint32_t>* unit_at_byte = nullptr);
 
 // One wchar_t per UTF-16 code unit (surrogates stay separate units), so offsets agree with UTF-16.
 std::wstring Utf16ToWideUnits(std::u16string_view utf16);

@@ -14,16 +14,16 @@
 namespace vantello::bench {
 
 struct TimingPolicy {
-  std::int64_t cap_ns = 1'000'000'000;  // stop sampling once this much time has been spent
-  int max_samples = 30;
-  bool batch_small = true;  // false: every sample is one run (runs <= max_samples + 1)
+    std::int64_t cap_ns = 1'000'000'000;  // stop sampling once this much time has been spent
+    int max_samples = 30;
+    bool batch_small = true;  // false: every sample is one run (runs <= max_samples + 1)
 };
 
 struct Timing {
-  std::int64_t runs = 0;    // operations executed, the first run included
-  int samples = 0;          // samples behind the median
-  double median_ns = 0;     // median time per operation
-  double min_ns = 0;
+    std::int64_t runs = 0;  // operations executed, the first run included
+    int samples = 0;        // samples behind the median
+    double median_ns = 0;   // median time per operation
+    double min_ns = 0;
 };
 
 inline constexpr std::int64_t kMinSampleNs = 20'000;

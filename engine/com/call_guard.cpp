@@ -14,14 +14,19 @@ std::string_view DescriptionOf(int number) {
     if (const std::string_view engineText = ErrorDescription(number); !engineText.empty())
         return engineText;
     switch (number) {
-        case kErrInvalidArgument: return "Invalid procedure call or argument";
-        case kErrTypeMismatch: return "Type mismatch";
-        default: return "Internal error";
+        case kErrInvalidArgument:
+            return "Invalid procedure call or argument";
+        case kErrTypeMismatch:
+            return "Type mismatch";
+        default:
+            return "Internal error";
     }
 }
 
 // Our descriptions are ASCII, so widening unit by unit is exact.
-std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(std::string_view ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 }  // namespace
 

@@ -26,12 +26,12 @@ com::HRESULT ReportInvalidIndex();
 
 // Thrown inside a guarded body to fail the call with a given engine error number.
 class CallFailure : public std::exception {
-public:
+  public:
     explicit CallFailure(int number) : number_(number) {}
     int number() const noexcept { return number_; }
     const char* what() const noexcept override { return "engine COM call failed"; }
 
-private:
+  private:
     int number_;
 };
 

@@ -9,13 +9,13 @@
 namespace vantello::engine::com_server {
 
 class TMatchCollection final : public ServerObject<IMatchCollection2> {
-public:
+  public:
     explicit TMatchCollection(SharedMatchResults results) : results_(std::move(results)) {}
 
     com::HRESULT get_Item(std::int32_t index, com::IDispatch** match) override;
     com::HRESULT get_Count(std::int32_t* count) override;
 
-private:
+  private:
     SharedMatchResults results_;
 };
 

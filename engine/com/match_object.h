@@ -11,7 +11,7 @@
 namespace vantello::engine::com_server {
 
 class TMatch final : public ServerObject<IMatch2> {
-public:
+  public:
     TMatch(SharedMatchResults results, std::size_t index)
         : results_(std::move(results)), index_(index) {}
 
@@ -20,7 +20,7 @@ public:
     com::HRESULT get_Length(std::int32_t* length) override;
     com::HRESULT get_SubMatches(com::IDispatch** subMatches) override;
 
-private:
+  private:
     SharedMatchResults results_;
     std::size_t index_;
 };

@@ -13,7 +13,9 @@
 namespace vantello::engine::com_server {
 namespace {
 
-com::VARIANT_BOOL ToVariantBool(bool value) { return value ? com::VARIANT_TRUE : com::VARIANT_FALSE; }
+com::VARIANT_BOOL ToVariantBool(bool value) {
+    return value ? com::VARIANT_TRUE : com::VARIANT_FALSE;
+}
 
 }  // namespace
 
@@ -29,7 +31,9 @@ void TRegExp::SetFlag(unsigned flag, com::VARIANT_BOOL on) {
     compiled_.reset();
 }
 
-com::VARIANT_BOOL TRegExp::HasFlag(unsigned flag) const { return ToVariantBool(flags_ & flag); }
+com::VARIANT_BOOL TRegExp::HasFlag(unsigned flag) const {
+    return ToVariantBool(flags_ & flag);
+}
 
 com::HRESULT TRegExp::get_Pattern(com::BSTR* pattern) {
     if (!pattern) return com::E_POINTER;

@@ -14,7 +14,7 @@
 namespace vantello::engine::com_server {
 
 class TRegExp final : public ServerObject<IRegExp2> {
-public:
+  public:
     com::HRESULT get_Pattern(com::BSTR* pattern) override;
     com::HRESULT put_Pattern(com::BSTR pattern) override;
     com::HRESULT get_IgnoreCase(com::VARIANT_BOOL* ignoreCase) override;
@@ -27,7 +27,7 @@ public:
     com::HRESULT Test(com::BSTR source, com::VARIANT_BOOL* result) override;
     com::HRESULT Replace(com::BSTR source, com::VARIANT replacement, com::BSTR* result) override;
 
-private:
+  private:
     // The compiled pattern for the current settings; throws engine::Error for a bad pattern.
     const Regex& Compiled();
     void SetFlag(unsigned flag, com::VARIANT_BOOL on);

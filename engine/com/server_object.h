@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+
 #include "platform/com/early_bound_object.h"
 
 namespace vantello::engine::com_server {
@@ -21,10 +22,10 @@ inline std::size_t LiveObjectCount() noexcept {
 
 template <class Itf>
 class ServerObject : public com::TEarlyBoundObject<Itf> {
-public:
+  public:
     ServerObject() { detail::liveObjects.fetch_add(1, std::memory_order_relaxed); }
 
-protected:
+  protected:
     ~ServerObject() override { detail::liveObjects.fetch_sub(1, std::memory_order_relaxed); }
 };
 

@@ -11,14 +11,14 @@
 namespace vantello::engine::com_server {
 
 class TSubMatches final : public ServerObject<ISubMatches> {
-public:
+  public:
     TSubMatches(SharedMatchResults results, std::size_t matchIndex)
         : results_(std::move(results)), matchIndex_(matchIndex) {}
 
     com::HRESULT get_Item(std::int32_t index, com::VARIANT* value) override;
     com::HRESULT get_Count(std::int32_t* count) override;
 
-private:
+  private:
     SharedMatchResults results_;
     std::size_t matchIndex_;
 };

@@ -19,11 +19,13 @@ BSTR SysAllocString(const OLECHAR* zeroTerminated);
 void SysFreeString(BSTR text);
 std::uint32_t SysStringLen(BSTR text);
 
-inline std::u16string_view BstrView(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
+inline std::u16string_view BstrView(BSTR text) {
+    return {text ? text : u"", SysStringLen(text)};
+}
 
 // Owns one BSTR; frees it when it goes. Moves hand over ownership.
 class Bstr {
-public:
+  public:
     Bstr() = default;
     explicit Bstr(std::u16string_view text);  // throws std::bad_alloc when memory runs out
     ~Bstr() { SysFreeString(text_); }
@@ -47,7 +49,7 @@ public:
     }
     BSTR detach() { return std::exchange(text_, nullptr); }
 
-private:
+  private:
     BSTR text_ = nullptr;
 };
 

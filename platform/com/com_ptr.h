@@ -17,7 +17,7 @@ inline constexpr const char* kIntfCastMessage = "Interface non supportée";
 
 template <class T>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
     // Takes a new reference to `object` (which may be null).
@@ -74,7 +74,7 @@ public:
         return result;
     }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

@@ -11,7 +11,7 @@ namespace com {
 
 template <class... Itfs>
 class TEarlyBoundObject : public TInterfacedObject<Itfs...> {
-public:
+  public:
     HRESULT GetTypeInfoCount(unsigned*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(unsigned, LCID, void**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(const IID&, char16_t**, unsigned, LCID, DISPID*) override {

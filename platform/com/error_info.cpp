@@ -9,7 +9,7 @@ namespace com {
 namespace {
 
 class TErrorInfo final : public TInterfacedObject<IErrorInfo, ICreateErrorInfo> {
-public:
+  public:
     HRESULT GetGUID(GUID* guid) override {
         if (!guid) return E_POINTER;
         *guid = guid_;
@@ -36,7 +36,7 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     static HRESULT CopyOut(const std::u16string& text, BSTR* out) {
         if (!out) return E_POINTER;
         *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));

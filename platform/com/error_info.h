@@ -20,7 +20,7 @@ struct IErrorInfo : IUnknown {
     virtual HRESULT GetHelpFile(BSTR* helpFile) = 0;
     virtual HRESULT GetHelpContext(ULONG* helpContext) = 0;
 
-protected:
+  protected:
     ~IErrorInfo() = default;
 };
 
@@ -34,7 +34,7 @@ struct ICreateErrorInfo : IUnknown {
     virtual HRESULT SetHelpFile(const OLECHAR* helpFile) = 0;
     virtual HRESULT SetHelpContext(ULONG helpContext) = 0;
 
-protected:
+  protected:
     ~ICreateErrorInfo() = default;
 };
 

@@ -15,7 +15,7 @@
 namespace com {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message, int helpContext = 0)
         : message_(std::move(message)), helpContext_(helpContext) {}
 
@@ -23,7 +23,7 @@ public:
     int HelpContext() const noexcept { return helpContext_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
-private:
+  private:
     std::string message_;
     int helpContext_;
 };
@@ -32,7 +32,7 @@ private:
 // address of their own; this is what identifies where a failure came from, and what a
 // translating handler carries over to the exception it raises in its place.
 class EOleSysError : public Exception {
-public:
+  public:
     EOleSysError(std::string message, HRESULT errorCode, int helpContext = 0,
                  std::string origin = {})
         : Exception(std::move(message), helpContext),
@@ -42,15 +42,15 @@ public:
     HRESULT ErrorCode() const noexcept { return errorCode_; }
     const std::string& Origin() const noexcept { return origin_; }
 
-private:
+  private:
     HRESULT errorCode_;
     std::string origin_;
 };
 
 class EOleException : public EOleSysError {
-public:
-    EOleException(std::string message, HRESULT errorCode, std::string source,
-                  std::string helpFile, int helpContext, std::string origin = {})
+  public:
+    EOleException(std::string message, HRESULT errorCode, std::string source, std::string helpFile,
+                  int helpContext, std::string origin = {})
         : EOleSysError(std::move(message), errorCode, helpContext, std::move(origin)),
           source_(std::move(source)),
           helpFile_(std::move(helpFile)) {}
@@ -58,18 +58,18 @@ public:
     const std::string& Source() const noexcept { return source_; }
     const std::string& HelpFile() const noexcept { return helpFile_; }
 
-private:
+  private:
     std::string source_;
     std::string helpFile_;
 };
 
 class EIntfCastError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EVariantTypeCastError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -26,7 +26,7 @@ constexpr bool InterfaceChainHas(const IID& riid) {
 
 template <class First, class... Rest>
 class TInterfacedObject : public First, public Rest... {
-public:
+  public:
     TInterfacedObject() = default;
     TInterfacedObject(const TInterfacedObject&) = delete;
     TInterfacedObject& operator=(const TInterfacedObject&) = delete;
@@ -59,10 +59,10 @@ public:
 
     ULONG RefCount() const noexcept { return refCount_.load(std::memory_order_relaxed); }
 
-protected:
+  protected:
     virtual ~TInterfacedObject() = default;
 
-private:
+  private:
     std::atomic<ULONG> refCount_{0};
 };
 

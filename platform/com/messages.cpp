@@ -6,17 +6,28 @@ namespace com {
 
 std::string SystemMessageText(HRESULT hr) {
     switch (hr) {
-        case E_NOTIMPL: return "Non implémenté.";
-        case E_NOINTERFACE: return "Interface non prise en charge.";
-        case E_POINTER: return "Pointeur non valide.";
-        case E_FAIL: return "Erreur non spécifiée.";
-        case E_UNEXPECTED: return "Erreur inattendue.";
-        case E_OUTOFMEMORY: return "Mémoire insuffisante pour terminer cette opération.";
-        case E_INVALIDARG: return "Paramètre incorrect.";
-        case CLASS_E_NOAGGREGATION: return "Cette classe ne peut pas être agrégée.";
-        case REGDB_E_CLASSNOTREG: return "Classe non enregistrée.";
-        case CO_E_NOTINITIALIZED: return "CoInitialize n'a pas été appelé.";
-        default: return {};
+        case E_NOTIMPL:
+            return "Non implémenté.";
+        case E_NOINTERFACE:
+            return "Interface non prise en charge.";
+        case E_POINTER:
+            return "Pointeur non valide.";
+        case E_FAIL:
+            return "Erreur non spécifiée.";
+        case E_UNEXPECTED:
+            return "Erreur inattendue.";
+        case E_OUTOFMEMORY:
+            return "Mémoire insuffisante pour terminer cette opération.";
+        case E_INVALIDARG:
+            return "Paramètre incorrect.";
+        case CLASS_E_NOAGGREGATION:
+            return "Cette classe ne peut pas être agrégée.";
+        case REGDB_E_CLASSNOTREG:
+            return "Classe non enregistrée.";
+        case CO_E_NOTINITIALIZED:
+            return "CoInitialize n'a pas été appelé.";
+        default:
+            return {};
     }
 }
 

@@ -40,7 +40,9 @@ void CoUninitialize() {
     if (apartmentCount > 0) --apartmentCount;
 }
 
-bool IsComInitialized() { return apartmentCount > 0; }
+bool IsComInitialized() {
+    return apartmentCount > 0;
+}
 
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, unsigned classContext,
                          const IID& riid, void** object) {

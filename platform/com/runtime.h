@@ -32,13 +32,13 @@ using ClassFactory = std::function<HRESULT(IUnknown* outer, const IID& riid, voi
 // Keeps a class registered while it lives; when it goes, the factory that it displaced
 // (if any) is registered again. Tests use this to put a fake server in place of a real one.
 class ClassRegistration {
-public:
+  public:
     ClassRegistration(const CLSID& clsid, ClassFactory factory);
     ~ClassRegistration();
     ClassRegistration(const ClassRegistration&) = delete;
     ClassRegistration& operator=(const ClassRegistration&) = delete;
 
-private:
+  private:
     CLSID clsid_;
     ClassFactory displaced_;
 };

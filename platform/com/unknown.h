@@ -26,7 +26,7 @@ struct IUnknown {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
-protected:
+  protected:
     ~IUnknown() = default;  // objects go away through Release, never through delete
 };
 using IInterface = IUnknown;
@@ -44,7 +44,7 @@ struct IDispatch : IUnknown {
     virtual HRESULT Invoke(DISPID member, const IID& riid, LCID locale, std::uint16_t flags,
                            void* params, void* result, void* exceptionInfo, unsigned* argError) = 0;
 
-protected:
+  protected:
     ~IDispatch() = default;
 };
 

@@ -17,12 +17,15 @@ void VariantInit(VARIANT* value) {
 HRESULT VariantClear(VARIANT* value) {
     if (!value) return E_POINTER;
     switch (value->vt) {
-        case VT_BSTR: SysFreeString(value->bstrVal); break;
+        case VT_BSTR:
+            SysFreeString(value->bstrVal);
+            break;
         case VT_DISPATCH:
         case VT_UNKNOWN:
             if (value->punkVal) value->punkVal->Release();
             break;
-        default: break;
+        default:
+            break;
     }
     VariantInit(value);
     return S_OK;
@@ -45,14 +48,22 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
 
 std::string_view VarTypeName(VARTYPE vt) {
     switch (vt) {
-        case VT_EMPTY: return "Empty";
-        case VT_NULL: return "Null";
-        case VT_I4: return "Integer";
-        case VT_BSTR: return "OleStr";
-        case VT_DISPATCH: return "Dispatch";
-        case VT_BOOL: return "Boolean";
-        case VT_UNKNOWN: return "Unknown";
-        default: return "Unknown";
+        case VT_EMPTY:
+            return "Empty";
+        case VT_NULL:
+            return "Null";
+        case VT_I4:
+            return "Integer";
+        case VT_BSTR:
+            return "OleStr";
+        case VT_DISPATCH:
+            return "Dispatch";
+        case VT_BOOL:
+            return "Boolean";
+        case VT_UNKNOWN:
+            return "Unknown";
+        default:
+            return "Unknown";
     }
 }
 
@@ -60,11 +71,13 @@ namespace {
 
 [[noreturn]] void ThrowCannotConvert(VARTYPE from, std::string_view to) {
     throw EVariantTypeCastError("Impossible de convertir le variant de type (" +
-                                std::string(VarTypeName(from)) + ") en type (" +
-                                std::string(to) + ")");
+                                std::string(VarTypeName(from)) + ") en type (" + std::string(to) +
+                                ")");
 }
 
-bool IsTextual(VARTYPE vt) { return vt == VT_BSTR || vt == VT_I4 || vt == VT_BOOL; }
+bool IsTextual(VARTYPE vt) {
+    return vt == VT_BSTR || vt == VT_I4 || vt == VT_BOOL;
+}
 
 }  // namespace
 
@@ -85,7 +98,9 @@ Variant::Variant(const Variant& other) {
     if (FAILED(VariantCopy(&value_, &other.value_))) throw std::bad_alloc();
 }
 
-Variant::Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
+Variant::Variant(Variant&& other) noexcept : value_(other.value_) {
+    VariantInit(&other.value_);
+}
 
 Variant& Variant::operator=(Variant other) noexcept {
     std::swap(value_, other.value_);
@@ -94,14 +109,18 @@ Variant& Variant::operator=(Variant other) noexcept {
 
 std::u16string Variant::ToText() const {
     switch (value_.vt) {
-        case VT_EMPTY: return {};
-        case VT_BSTR: return std::u16string(BstrView(value_.bstrVal));
+        case VT_EMPTY:
+            return {};
+        case VT_BSTR:
+            return std::u16string(BstrView(value_.bstrVal));
         case VT_I4: {
             const std::string digits = std::to_string(value_.lVal);
             return std::u16string(digits.begin(), digits.end());
         }
-        case VT_BOOL: return value_.boolVal ? u"True" : u"False";
-        default: ThrowCannotConvert(value_.vt, "String");
+        case VT_BOOL:
+            return value_.boolVal ? u"True" : u"False";
+        default:
+            ThrowCannotConvert(value_.vt, "String");
     }
 }
 

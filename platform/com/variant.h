@@ -51,7 +51,7 @@ std::string_view VarTypeName(VARTYPE vt);
 
 // Owns one VARIANT; clears it when it goes.
 class Variant {
-public:
+  public:
     Variant() { VariantInit(&value_); }
     explicit Variant(std::u16string_view text);  // VT_BSTR holding a copy of the text
     static Variant Null();
@@ -78,7 +78,7 @@ public:
     // "Impossible de convertir le variant de type (Null) en type (String)".
     std::u16string ToText() const;
 
-private:
+  private:
     VARIANT value_;
 };
 

@@ -1,10 +1,10 @@
 #include "platform/registry/registry.h"
 
-#include "platform/registry/store_file.h"
-
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+
+#include "platform/registry/store_file.h"
 
 namespace {
 
@@ -23,25 +23,25 @@ constexpr bool kStoreIsFile = true;
 #endif
 
 struct KeyPath {
-  QString organisation;
-  QString application;
-  QString group;  // path below the application, '/'-separated; may be empty
+    QString organisation;
+    QString application;
+    QString group;  // path below the application, '/'-separated; may be empty
 };
 
 // "\Software\Org\App\Rest\More" -> {Org, App, "Rest/More"}; false for any other shape.
 bool ParseKeyPath(const QString& key, KeyPath& parsed) {
-  const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-  if (parts.size() < 3 || parts[0].compare(QLatin1String("Software"), Qt::CaseInsensitive) != 0) {
-    return false;
-  }
-  parsed.organisation = parts[1];
-  parsed.application = parts[2];
-  parsed.group = parts.mid(3).join(QLatin1Char('/'));
-  return true;
+    const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts[0].compare(QLatin1String("Software"), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    parsed.organisation = parts[1];
+    parsed.application = parts[2];
+    parsed.group = parts.mid(3).join(QLatin1Char('/'));
+    return true;
 }
 
 QSettings::Scope ScopeOf(HKEY root) {
-  return root == HKEY_LOCAL_MACHINE ? QSettings::SystemScope : QSettings::UserScope;
+    return root == HKEY_LOCAL_MACHINE ? QSettings::SystemScope : QSettings::UserScope;
 }
 
 }  // namespace
@@ -51,80 +51,84 @@ ERegistryException::ERegistryException(const QString& message)
 
 TRegistry::TRegistry() = default;
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry() {
+    CloseKey();
+}
 
 void TRegistry::SetRootKey(HKEY root) {
-  CloseKey();
-  root_ = root;
+    CloseKey();
+    root_ = root;
 }
 
 bool TRegistry::OpenKey(const QString& key, bool canCreate) {
-  CloseKey();
-  KeyPath path;
-  if (!ParseKeyPath(key, path)) return false;
+    CloseKey();
+    KeyPath path;
+    if (!ParseKeyPath(key, path)) return false;
 
-  auto settings = std::make_unique<QSettings>(kStoreFormat, ScopeOf(root_), path.organisation,
-                                              path.application);
-  settings->setFallbacksEnabled(false);  // the key is this one store, nothing merged into it
-  QString storeFile;
-  if (kStoreIsFile) {
-    storeFile = settings->fileName();
-    const bool exists = QFileInfo::exists(storeFile);
-    if (!exists && (!canCreate || !StoreFile::CreatePrivate(storeFile))) return false;
-    if (!StoreFile::IsUsable(storeFile)) return false;
-  }
-  settings->allKeys();
-  if (settings->status() != QSettings::NoError) return false;
-  if (!path.group.isEmpty()) {
-    if (!canCreate && !settings->childGroups().contains(path.group.section(QLatin1Char('/'), 0, 0))) {
-      return false;
+    auto settings = std::make_unique<QSettings>(kStoreFormat, ScopeOf(root_), path.organisation,
+                                                path.application);
+    settings->setFallbacksEnabled(false);  // the key is this one store, nothing merged into it
+    QString storeFile;
+    if (kStoreIsFile) {
+        storeFile = settings->fileName();
+        const bool exists = QFileInfo::exists(storeFile);
+        if (!exists && (!canCreate || !StoreFile::CreatePrivate(storeFile))) return false;
+        if (!StoreFile::IsUsable(storeFile)) return false;
     }
-    settings->beginGroup(path.group);
-  }
-  settings_ = std::move(settings);
-  storeFile_ = storeFile;
-  return true;
+    settings->allKeys();
+    if (settings->status() != QSettings::NoError) return false;
+    if (!path.group.isEmpty()) {
+        if (!canCreate &&
+            !settings->childGroups().contains(path.group.section(QLatin1Char('/'), 0, 0))) {
+            return false;
+        }
+        settings->beginGroup(path.group);
+    }
+    settings_ = std::move(settings);
+    storeFile_ = storeFile;
+    return true;
 }
 
 void TRegistry::CloseKey() {
-  // Every write is already flushed, so releasing the store has nothing left to write and
-  // cannot wait on a lock.
-  settings_.reset();
-  storeFile_.clear();
+    // Every write is already flushed, so releasing the store has nothing left to write and
+    // cannot wait on a lock.
+    settings_.reset();
+    storeFile_.clear();
 }
 
 bool TRegistry::ValueExists(const QString& name) const {
-  return settings_ != nullptr && settings_->contains(name);
+    return settings_ != nullptr && settings_->contains(name);
 }
 
 QString TRegistry::ReadString(const QString& name) const {
-  if (!settings_) throw ERegistryException(QStringLiteral("no key is open to read %1").arg(name));
-  if (!settings_->contains(name)) {
-    throw ERegistryException(QStringLiteral("the value %1 does not exist").arg(name));
-  }
-  const QVariant value = settings_->value(name);
-  if (value.typeId() != QMetaType::QString) {
-    throw ERegistryException(QStringLiteral("the value %1 is not a string value").arg(name));
-  }
-  QString text = value.toString();
-  const qsizetype nul = text.indexOf(QChar(u'\0'));
-  if (nul >= 0) text.truncate(nul);
-  return text;
+    if (!settings_) throw ERegistryException(QStringLiteral("no key is open to read %1").arg(name));
+    if (!settings_->contains(name)) {
+        throw ERegistryException(QStringLiteral("the value %1 does not exist").arg(name));
+    }
+    const QVariant value = settings_->value(name);
+    if (value.typeId() != QMetaType::QString) {
+        throw ERegistryException(QStringLiteral("the value %1 is not a string value").arg(name));
+    }
+    QString text = value.toString();
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) text.truncate(nul);
+    return text;
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
-  if (!settings_) throw ERegistryException(QStringLiteral("no key is open to write %1").arg(name));
-  if (!storeFile_.isEmpty()) {
-    // QSettings would rewrite a file it cannot parse and drop what it did not understand.
-    if (!StoreFile::IsUsable(storeFile_)) {
-      throw ERegistryException(
-          QStringLiteral("the settings store %1 cannot be written safely").arg(storeFile_));
+    if (!settings_)
+        throw ERegistryException(QStringLiteral("no key is open to write %1").arg(name));
+    if (!storeFile_.isEmpty()) {
+        // QSettings would rewrite a file it cannot parse and drop what it did not understand.
+        if (!StoreFile::IsUsable(storeFile_)) {
+            throw ERegistryException(
+                QStringLiteral("the settings store %1 cannot be written safely").arg(storeFile_));
+        }
+        StoreFile::ClearStaleLock(storeFile_);
     }
-    StoreFile::ClearStaleLock(storeFile_);
-  }
-  settings_->setValue(name, value);
-  settings_->sync();
-  if (settings_->status() != QSettings::NoError) {
-    throw ERegistryException(QStringLiteral("cannot write the value %1").arg(name));
-  }
+    settings_->setValue(name, value);
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        throw ERegistryException(QStringLiteral("cannot write the value %1").arg(name));
+    }
 }

@@ -18,7 +18,6 @@
 // unreadable, read-only, in a read-only folder, or that QSettings cannot parse makes opening
 // fail, and such a file is never written.
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -36,36 +35,36 @@ using REGSAM = std::uint32_t;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 class ERegistryException : public std::runtime_error {
- public:
-  explicit ERegistryException(const QString& message);
+  public:
+    explicit ERegistryException(const QString& message);
 };
 
 class TRegistry {
- public:
-  TRegistry();  // root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, no key open
-  virtual ~TRegistry();
-  TRegistry(const TRegistry&) = delete;
-  TRegistry& operator=(const TRegistry&) = delete;
+  public:
+    TRegistry();  // root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, no key open
+    virtual ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
 
-  HKEY RootKey() const { return root_; }
-  void SetRootKey(HKEY root);  // closes an open key, as changing the root does
-  REGSAM Access() const { return KEY_ALL_ACCESS; }
+    HKEY RootKey() const { return root_; }
+    void SetRootKey(HKEY root);  // closes an open key, as changing the root does
+    REGSAM Access() const { return KEY_ALL_ACCESS; }
 
-  // Opens the key (creating its store when canCreate); false when it cannot be had.
-  bool OpenKey(const QString& key, bool canCreate);
-  void CloseKey();
-  bool HasOpenKey() const { return settings_ != nullptr; }
+    // Opens the key (creating its store when canCreate); false when it cannot be had.
+    bool OpenKey(const QString& key, bool canCreate);
+    void CloseKey();
+    bool HasOpenKey() const { return settings_ != nullptr; }
 
-  bool ValueExists(const QString& name) const;
-  // Text of a string value, up to its first NUL. Throws ERegistryException when no key is
-  // open, the value is missing or it is of another kind.
-  QString ReadString(const QString& name) const;
-  // Writes a string value and flushes it to the store at once, so that a failure raises
-  // ERegistryException here. Other values of the store are left as they are.
-  void WriteString(const QString& name, const QString& value);
+    bool ValueExists(const QString& name) const;
+    // Text of a string value, up to its first NUL. Throws ERegistryException when no key is
+    // open, the value is missing or it is of another kind.
+    QString ReadString(const QString& name) const;
+    // Writes a string value and flushes it to the store at once, so that a failure raises
+    // ERegistryException here. Other values of the store are left as they are.
+    void WriteString(const QString& name, const QString& value);
 
- private:
-  HKEY root_ = HKEY_CURRENT_USER;
-  std::unique_ptr<QSettings> settings_;
-  QString storeFile_;  // the INI file behind the open key; empty for the Windows registry
+  private:
+    HKEY root_ = HKEY_CURRENT_USER;
+    std::unique_ptr<QSettings> settings_;
+    QString storeFile_;  // the INI file behind the open key; empty for the Windows registry
 };

@@ -34,7 +34,7 @@ struct IRegExp2 : com::IDispatch {
     // The replacement travels by value, as in the type library.
     virtual com::HRESULT Replace(com::BSTR source, com::VARIANT replacement, com::BSTR* result) = 0;
 
-protected:
+  protected:
     ~IRegExp2() = default;
 };
 
@@ -47,7 +47,7 @@ struct IMatch2 : com::IDispatch {
     virtual com::HRESULT get_Length(std::int32_t* length) = 0;
     virtual com::HRESULT get_SubMatches(com::IDispatch** subMatches) = 0;
 
-protected:
+  protected:
     ~IMatch2() = default;
 };
 
@@ -58,7 +58,7 @@ struct IMatchCollection2 : com::IDispatch {
     virtual com::HRESULT get_Item(std::int32_t index, com::IDispatch** match) = 0;
     virtual com::HRESULT get_Count(std::int32_t* count) = 0;
 
-protected:
+  protected:
     ~IMatchCollection2() = default;
 };
 
@@ -69,7 +69,7 @@ struct ISubMatches : com::IDispatch {
     virtual com::HRESULT get_Item(std::int32_t index, com::VARIANT* value) = 0;
     virtual com::HRESULT get_Count(std::int32_t* count) = 0;
 
-protected:
+  protected:
     ~ISubMatches() = default;
 };
 

@@ -13,65 +13,64 @@
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
-
 #include <optional>
 
 class TForm : public QWidget {
- public:
-  enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-  enum TPosition { poDesigned, poDesktopCenter };
+  public:
+    enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+    enum TPosition { poDesigned, poDesktopCenter };
 
-  explicit TForm(QWidget* parent = nullptr);
+    explicit TForm(QWidget* parent = nullptr);
 
-  // Before the first show the state is recorded and takes effect when the form is shown.
-  TWindowState WindowState() const;
-  void SetWindowState(TWindowState state);
+    // Before the first show the state is recorded and takes effect when the form is shown.
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
 
-  TPosition Position() const { return position_; }
-  void SetPosition(TPosition position) { position_ = position; }
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition position) { position_ = position; }
 
-  int Left() const;
-  int Top() const;
-  int Width() const;
-  int Height() const;
-  void SetLeft(int left);
-  void SetTop(int top);
-  void SetWidth(int width);
-  void SetHeight(int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
 
-  // Smallest outer size, frame included; turned into a client minimum once the frame is known.
-  // Until then no minimum applies, so the client size is never enlarged on a guess.
-  void SetMinOuterSize(int width, int height);
+    // Smallest outer size, frame included; turned into a client minimum once the frame is known.
+    // Until then no minimum applies, so the client size is never enlarged on a guess.
+    void SetMinOuterSize(int width, int height);
 
- protected:
-  // The frame the window system reports around the client area right now; none while it does
-  // not know it (yet). Tests override it to give the form a frame the offscreen platform lacks.
-  virtual QMargins PlatformFrameMargins() const;
+  protected:
+    // The frame the window system reports around the client area right now; none while it does
+    // not know it (yet). Tests override it to give the form a frame the offscreen platform lacks.
+    virtual QMargins PlatformFrameMargins() const;
 
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
- private:
-  QMargins FrameMargins() const;  // the reported frame while shown, else the last one seen
-  QSize FrameExtra() const;
-  bool FrameKnown() const;
-  void NoteFrame();  // remembers the reported frame while shown
-  void ApplyMinimumSize();
-  void ApplyFirstShowPlacement();
-  void SettleOnceTheFrameIsKnown(bool givingUp);
-  void WatchTick();
+  private:
+    QMargins FrameMargins() const;  // the reported frame while shown, else the last one seen
+    QSize FrameExtra() const;
+    bool FrameKnown() const;
+    void NoteFrame();  // remembers the reported frame while shown
+    void ApplyMinimumSize();
+    void ApplyFirstShowPlacement();
+    void SettleOnceTheFrameIsKnown(bool givingUp);
+    void WatchTick();
 
-  TPosition position_ = poDesigned;
-  QSize minOuter_;
-  bool shownOnce_ = false;
-  bool frameSettled_ = false;  // the first-show placement was made with the real frame
-  QMargins placedWithMargins_;
-  mutable QMargins lastFrame_;  // the last non-empty frame reported while shown
-  QTimer frameWatch_;
-  int frameWatchTicks_ = 0;
-  QSize designClientSize_;  // client size at the first show, for bounds never set
-  // Bounds set before the first show, outer values.
-  std::optional<int> pendingLeft_, pendingTop_, pendingWidth_, pendingHeight_;
+    TPosition position_ = poDesigned;
+    QSize minOuter_;
+    bool shownOnce_ = false;
+    bool frameSettled_ = false;  // the first-show placement was made with the real frame
+    QMargins placedWithMargins_;
+    mutable QMargins lastFrame_;  // the last non-empty frame reported while shown
+    QTimer frameWatch_;
+    int frameWatchTicks_ = 0;
+    QSize designClientSize_;  // client size at the first show, for bounds never set
+    // Bounds set before the first show, outer values.
+    std::optional<int> pendingLeft_, pendingTop_, pendingWidth_, pendingHeight_;
 };

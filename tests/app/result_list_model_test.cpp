@@ -5,56 +5,55 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-
 #include <stdexcept>
 
 namespace {
 
 TEST(ResultListModel, KeepsLinesInOrderOneInsertionEach) {
-  ResultListModel model;
-  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-  const QStringList lines = {"[0] a", "", "          [0] x]y", "multi\nline"};
-  for (const QString& line : lines) model.Append(line);
-  ASSERT_EQ(model.rowCount(), lines.size());
-  EXPECT_EQ(inserted.count(), lines.size());
-  for (int row = 0; row < lines.size(); ++row) {
-    EXPECT_EQ(model.Line(row), lines[row]);
-    EXPECT_EQ(model.data(model.index(row), Qt::DisplayRole).toString(), lines[row]);
-    EXPECT_EQ(inserted[row][1].toInt(), row);
-  }
-  EXPECT_FALSE(model.data(model.index(0), Qt::DecorationRole).isValid());
-  EXPECT_THROW(model.Line(lines.size()), std::out_of_range);
-  EXPECT_THROW(model.Line(-1), std::out_of_range);
+    ResultListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const QStringList lines = {"[0] a", "", "          [0] x]y", "multi\nline"};
+    for (const QString& line : lines) model.Append(line);
+    ASSERT_EQ(model.rowCount(), lines.size());
+    EXPECT_EQ(inserted.count(), lines.size());
+    for (int row = 0; row < lines.size(); ++row) {
+        EXPECT_EQ(model.Line(row), lines[row]);
+        EXPECT_EQ(model.data(model.index(row), Qt::DisplayRole).toString(), lines[row]);
+        EXPECT_EQ(inserted[row][1].toInt(), row);
+    }
+    EXPECT_FALSE(model.data(model.index(0), Qt::DecorationRole).isValid());
+    EXPECT_THROW(model.Line(lines.size()), std::out_of_range);
+    EXPECT_THROW(model.Line(-1), std::out_of_range);
 }
 
 TEST(ResultListModel, ClearEmptiesAndAcceptsNewLines) {
-  ResultListModel model;
-  for (int i = 0; i < 1000; ++i) model.Append(QString::number(i));
-  model.Clear();
-  EXPECT_EQ(model.rowCount(), 0);
-  model.Append("again");
-  EXPECT_EQ(model.Line(0), "again");
+    ResultListModel model;
+    for (int i = 0; i < 1000; ++i) model.Append(QString::number(i));
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    model.Append("again");
+    EXPECT_EQ(model.Line(0), "again");
 }
 
 TEST(ResultListModel, RefusesALineBeyondItsCapacityAndStaysAsItWas) {
-  ResultListModel model;
-  model.SetCapacity(2);
-  model.Append("one");
-  model.Append("two");
-  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-  EXPECT_THROW(model.Append("three"), std::length_error);
-  EXPECT_EQ(inserted.count(), 0);
-  EXPECT_EQ(model.rowCount(), 2);
-  EXPECT_EQ(model.Line(1), "two");
+    ResultListModel model;
+    model.SetCapacity(2);
+    model.Append("one");
+    model.Append("two");
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    EXPECT_THROW(model.Append("three"), std::length_error);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.Line(1), "two");
 }
 
 TEST(ResultListModel, MatchFindsLinesByTheirStartForTypeAhead) {
-  ResultListModel model;
-  for (const char* line : {"[0] a", "          [0] b", "[1] c", "-- rien --"}) model.Append(line);
-  const QModelIndexList found =
-      model.match(model.index(0), Qt::DisplayRole, "[1", 1, Qt::MatchStartsWith | Qt::MatchWrap);
-  ASSERT_EQ(found.size(), 1);
-  EXPECT_EQ(found.front().row(), 2);
+    ResultListModel model;
+    for (const char* line : {"[0] a", "          [0] b", "[1] c", "-- rien --"}) model.Append(line);
+    const QModelIndexList found =
+        model.match(model.index(0), Qt::DisplayRole, "[1", 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front().row(), 2);
 }
 
 }  // namespace

@@ -1,24 +1,24 @@
 // Test runs whose engine fails part-way, driven against the scripted fake engine: what the
 // user is shown and which lines stay listed for each failing step.
-#include "app/error_box.h"
-#include "app/form1.h"
-#include "app/result_list_model.h"
-#include "tests/regex_layer/fake_engine.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "app/error_box.h"
+#include "app/form1.h"
+#include "app/result_list_model.h"
+#include "tests/regex_layer/fake_engine.h"
 
 namespace {
 
 class RunFailures : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        previous_ = ErrorBox::SetPresenter([this](const QString&, const QString& text) { shown_ << text; });
+        previous_ =
+            ErrorBox::SetPresenter([this](const QString&, const QString& text) { shown_ << text; });
         form_ = std::make_unique<TForm1>();
         form_->edtValeur->setPlainText(QStringLiteral("an earlier value"));
     }
@@ -26,10 +26,13 @@ protected:
         form_.reset();
         ErrorBox::SetPresenter(previous_);
     }
-    void Run() { ErrorBox::RunHandler([&] { form_->btnGOClick(form_->btnGO); }); }
+    void Run() {
+        ErrorBox::RunHandler([&] { form_->btnGOClick(form_->btnGO); });
+    }
     QStringList Lines() const {
         QStringList lines;
-        for (int row = 0; row < form_->Matches().Count(); ++row) lines << form_->Matches().Line(row);
+        for (int row = 0; row < form_->Matches().Count(); ++row)
+            lines << form_->Matches().Line(row);
         return lines;
     }
 
@@ -46,20 +49,23 @@ TEST_F(RunFailures, FailingStepsAndWhatStaysListed) {
     };
     const QStringList bothLines = {"[0] m", "          [0] a"};
     const Row rows[] = {
-        {"put_Pattern", "refused.", {}},                        // creating the pattern object
+        {"put_Pattern", "refused.", {}},                         // creating the pattern object
         {"Execute", "Syntax error in regular expression.", {}},  // the search, translated
         {"Matches.Count", "refused.", {}},
         {"Match.Value", "refused.", {}},
         {"Match.SubMatches", "refused.", {"[0] m"}},
         {"SubMatches.Item", "refused.", {"[0] m"}},
         // A Null sub-match cannot become text; the message ends with ")" and gets no period.
-        {"", "Impossible de convertir le variant de type (Null) en type (String)", {"[0] m", "          [0] a"}},
+        {"",
+         "Impossible de convertir le variant de type (Null) en type (String)",
+         {"[0] m", "          [0] a"}},
     };
     for (const Row& row : rows) {
         fake::FakeEngine engine;
         engine->matches = {{u"m", {com::Variant(u"a")}}};
         if (*row.failingCall) {
-            const auto hr = std::string(row.failingCall) == "Execute" ? com::MakeControlError(5017) : com::E_FAIL;
+            const auto hr = std::string(row.failingCall) == "Execute" ? com::MakeControlError(5017)
+                                                                      : com::E_FAIL;
             engine->failures[row.failingCall] = {hr, u"refused"};
         } else {
             engine->matches[0].subMatches.push_back(com::Variant::Null());
@@ -68,8 +74,10 @@ TEST_F(RunFailures, FailingStepsAndWhatStaysListed) {
         Run();
         EXPECT_EQ(shown_, QStringList{QString::fromUtf8(row.shown)}) << row.failingCall;
         EXPECT_EQ(Lines(), row.lines) << row.failingCall;
-        EXPECT_TRUE(form_->edtValeur->toPlainText().isEmpty()) << "emptied before anything can fail";
-        EXPECT_EQ(engine->liveObjects, 0) << "everything released after the failure: " << row.failingCall;
+        EXPECT_TRUE(form_->edtValeur->toPlainText().isEmpty())
+            << "emptied before anything can fail";
+        EXPECT_EQ(engine->liveObjects, 0)
+            << "everything released after the failure: " << row.failingCall;
     }
     // Sanity: without failures the same script lists both lines.
     fake::FakeEngine engine;
@@ -84,7 +92,9 @@ TEST_F(RunFailures, NoEngineClassShowsThePlatformMessage) {
     com::CoInitialize(nullptr);
     Run();
     com::CoUninitialize();
-    EXPECT_EQ(shown_, QStringList{"Classe non enregistrée, ClassID: {3F4DACA4-160D-11D2-A8E9-00104B365C9F}."});
+    EXPECT_EQ(
+        shown_,
+        QStringList{"Classe non enregistrée, ClassID: {3F4DACA4-160D-11D2-A8E9-00104B365C9F}."});
     EXPECT_TRUE(Lines().isEmpty());
 }
 

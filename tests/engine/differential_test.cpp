@@ -32,7 +32,7 @@ struct Piece {
 };
 
 class PatternGenerator {
-public:
+  public:
     explicit PatternGenerator(std::uint32_t seed) : rng_(seed) {}
 
     std::string Pattern() {
@@ -50,7 +50,7 @@ public:
 
     bool Chance(int percent) { return Uniform(0, 99) < percent; }
 
-private:
+  private:
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
     Piece Disjunction(int depth) {
@@ -79,10 +79,11 @@ private:
 
     Piece Term(int depth) {
         Piece atom = Atom(depth);
-        const bool may_repeat = atom.quantifiable && !atom.has_backref &&
-                                (!atom.has_capture || atom.is_capture_only);
+        const bool may_repeat =
+            atom.quantifiable && !atom.has_backref && (!atom.has_capture || atom.is_capture_only);
         if (may_repeat && Chance(35)) {
-            static const char* const kQuantifiers[] = {"*", "+", "?", "{2}", "{1,3}", "{0,2}", "{2,}"};
+            static const char* const kQuantifiers[] = {"*",     "+",     "?",   "{2}",
+                                                       "{1,3}", "{0,2}", "{2,}"};
             atom.text += kQuantifiers[Uniform(0, 6)];
             if (Chance(30)) atom.text += "?";
             atom.is_capture_only = false;
@@ -94,18 +95,26 @@ private:
         Piece p;
         const int kind = Uniform(0, depth > 0 ? 15 : 9);
         switch (kind) {
-            case 0: case 1: case 2: p.text = std::string(1, "abc"[Uniform(0, 2)]); break;
+            case 0:
+            case 1:
+            case 2:
+                p.text = std::string(1, "abc"[Uniform(0, 2)]);
+                break;
             case 3: {
-                static const char* const kClasses[] = {"[ab]", "[^a]", "[a-c]", "[^ab1]", "[\\d_]", "[A-b]", "[]", "[^]"};
+                static const char* const kClasses[] = {"[ab]",   "[^a]",  "[a-c]", "[^ab1]",
+                                                       "[\\d_]", "[A-b]", "[]",    "[^]"};
                 p.text = kClasses[Uniform(0, 7)];
                 break;
             }
             case 4: {
-                static const char* const kEscapes[] = {"\\d", "\\w", "\\W", "\\D", "\\.", "\\-", "\\x61", "\\u0062", "\\_"};
+                static const char* const kEscapes[] = {"\\d", "\\w",   "\\W",     "\\D", "\\.",
+                                                       "\\-", "\\x61", "\\u0062", "\\_"};
                 p.text = kEscapes[Uniform(0, 8)];
                 break;
             }
-            case 5: p.text = "."; break;
+            case 5:
+                p.text = ".";
+                break;
             case 6: {
                 static const char* const kAssertions[] = {"^", "$", "\\b", "\\B"};
                 p.text = kAssertions[Uniform(0, 3)];
@@ -114,7 +123,8 @@ private:
             }
             case 7:
                 if (groups_ > 0) {
-                    // Only groups already opened: the flavour reads a later group's number as octal.
+                    // Only groups already opened: the flavour reads a later group's number as
+                    // octal.
                     p.text = "\\" + std::to_string(Uniform(1, std::min(groups_, 9))) + "(?:)";
                     p.has_backref = true;
                     p.quantifiable = false;
@@ -122,8 +132,13 @@ private:
                     p.text = "a";
                 }
                 break;
-            case 8: case 9: p.text = std::string(1, " 1"[Uniform(0, 1)]); break;
-            case 10: case 11: case 12: {
+            case 8:
+            case 9:
+                p.text = std::string(1, " 1"[Uniform(0, 1)]);
+                break;
+            case 10:
+            case 11:
+            case 12: {
                 ++groups_;
                 Piece body = Disjunction(depth - 1);
                 p.text = "(" + body.text + ")";
@@ -155,9 +170,13 @@ private:
     int groups_ = 0;
 };
 
-bool NodeAvailable() { return std::system("node --version > /dev/null 2>&1") == 0; }
+bool NodeAvailable() {
+    return std::system("node --version > /dev/null 2>&1") == 0;
+}
 
-std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+std::string Narrow(std::u16string_view s) {
+    return std::string(s.begin(), s.end());
+}
 
 // Our matches in Node's result shape.
 nlohmann::json OurMatches(const Regex& re, const std::string& subject) {
@@ -172,8 +191,8 @@ nlohmann::json OurMatches(const Regex& re, const std::string& subject) {
             if (slots[2 * g] < 0) {
                 m.push_back(nullptr);
             } else {
-                m.push_back(Narrow(std::u16string_view(s).substr(std::size_t(slots[2 * g]),
-                                                                 std::size_t(slots[2 * g + 1] - slots[2 * g]))));
+                m.push_back(Narrow(std::u16string_view(s).substr(
+                    std::size_t(slots[2 * g]), std::size_t(slots[2 * g + 1] - slots[2 * g]))));
             }
         }
         out.push_back(m);
@@ -199,8 +218,9 @@ TEST(Differential, AgreesWithNodeOnTheSharedSubset) {
     const std::string in = dir + "vantello_diff_cases_" + std::to_string(::getpid()) + ".json";
     const std::string out = dir + "vantello_diff_results_" + std::to_string(::getpid()) + ".json";
     std::ofstream(in) << cases.dump();
-    const std::string command = "node \"" VANTELLO_ENGINE_TEST_DIR "/differential/run_cases.js\" \"" + in +
-                                "\" \"" + out + "\"";
+    const std::string command = "node \"" VANTELLO_ENGINE_TEST_DIR
+                                "/differential/run_cases.js\" \"" +
+                                in + "\" \"" + out + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     nlohmann::json results;
     std::ifstream(out) >> results;
@@ -213,21 +233,25 @@ TEST(Differential, AgreesWithNodeOnTheSharedSubset) {
         const std::string pattern = cases[i]["p"];
         const std::string subject = cases[i]["s"];
         const bool ignore_case = cases[i]["i"];
-        const std::string where = "pattern /" + pattern + "/" + (ignore_case ? "i" : "") + " on \"" + subject + "\"";
+        const std::string where =
+            "pattern /" + pattern + "/" + (ignore_case ? "i" : "") + " on \"" + subject + "\"";
         if (results[i].is_object()) {
             ADD_FAILURE() << "node rejected " << where << ": " << results[i]["error"];
             continue;
         }
         nlohmann::json ours;
         try {
-            ours = OurMatches(Regex::Compile(U16(pattern), ignore_case ? unsigned(kIgnoreCase) : 0u), subject);
+            ours = OurMatches(
+                Regex::Compile(U16(pattern), ignore_case ? unsigned(kIgnoreCase) : 0u), subject);
         } catch (const Error& e) {
             ADD_FAILURE() << "we rejected " << where << ": " << e.what() << " at " << e.offset();
             continue;
         }
         ++compared;
         if (ours != results[i]) {
-            if (++mismatches <= 20) ADD_FAILURE() << where << "\n  node: " << results[i].dump() << "\n  ours: " << ours.dump();
+            if (++mismatches <= 20)
+                ADD_FAILURE() << where << "\n  node: " << results[i].dump()
+                              << "\n  ours: " << ours.dump();
         }
     }
     EXPECT_EQ(mismatches, 0);

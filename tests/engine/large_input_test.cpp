@@ -1,4 +1,5 @@
-// A 100 MB subject (50 million code units) is searched without a crash and without memory growing with subject length x program size.
+// A 100 MB subject (50 million code units) is searched without a crash and without memory growing
+// with subject length x program size.
 #include <gtest/gtest.h>
 
 #include <fstream>

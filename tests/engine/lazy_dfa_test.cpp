@@ -3,13 +3,14 @@
 // long runs. Dense stretches (next_candidate skips little, so the DFA stops asking it), long
 // sparse ones (asked again after a while), long runs of match states ([\s\S]*, \w+), states
 // skipped over by a vectorised search (.*) and start pcs reached by older threads ((ab)*c).
+#include "engine/lazy_dfa.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/lazy_dfa.h"
 #include "engine/program.h"
 #include "tests/engine/test_util.h"
 
@@ -19,8 +20,9 @@ namespace {
 // Words and separators picked by a seeded generator: the same subject on every run.
 std::u16string Dense(std::mt19937& rng, std::size_t length) {
     static const char* const kWords[] = {
-        "ab", "abc", "ababc", "Holmes", "Watson", "ring", "nation", "aaaa", "Mr", "x", "z",
-        "bcd", "ing", "Abcdefghijkl", "n", "running", "a@b.c", "\"Hi!\"", "ababab", "c", "7"};
+        "ab",   "abc",     "ababc", "Holmes",  "Watson", "ring", "nation",
+        "aaaa", "Mr",      "x",     "z",       "bcd",    "ing",  "Abcdefghijkl",
+        "n",    "running", "a@b.c", "\"Hi!\"", "ababab", "c",    "7"};
     static const char* const kSeparators[] = {" ", "  ", "\n", "\r\n", ", ", ". ", "-", ""};
     std::string out;
     while (out.size() < length) {
@@ -45,8 +47,8 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     std::size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     const std::size_t from = i > 60 ? i - 60 : 0;
-    return "at " + std::to_string(i) + ": dfa \"" + a.substr(from, 120) + "\" vs pike vm \"" + b.substr(from, 120) +
-           "\"";
+    return "at " + std::to_string(i) + ": dfa \"" + a.substr(from, 120) + "\" vs pike vm \"" +
+           b.substr(from, 120) + "\"";
 }
 
 struct Row {
@@ -108,7 +110,8 @@ TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
             }
         }
         for (const std::u16string& s : shorter)
-            EXPECT_EQ(Describe(re, s, true, MatcherChoice::kDfa), Describe(re, s, true, MatcherChoice::kPikeVm))
+            EXPECT_EQ(Describe(re, s, true, MatcherChoice::kDfa),
+                      Describe(re, s, true, MatcherChoice::kPikeVm))
                 << Printable(row.pattern) << " on " << Printable(s);
     }
 }
@@ -123,7 +126,8 @@ TEST(LazyDfa, SearchesFromEarlierPositionsAgree) {
         Searcher dfa(re.program(), subject, MatcherChoice::kDfa);
         Searcher pike(re.program(), subject, MatcherChoice::kPikeVm);
         std::vector<std::int32_t> a(2 * std::size_t(re.groupCount() + 1)), b(a.size());
-        for (std::size_t from : {std::size_t(15000), std::size_t(3), std::size_t(12000), std::size_t(0)}) {
+        for (std::size_t from :
+             {std::size_t(15000), std::size_t(3), std::size_t(12000), std::size_t(0)}) {
             const bool found = dfa.Search(from, a);
             ASSERT_EQ(found, pike.Search(from, b)) << Printable(row.pattern) << " from " << from;
             if (found) {

@@ -68,14 +68,16 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
         const Regex re = Regex::Compile(c.pattern, 0);
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
-        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm, MatcherChoice::kDfa}) {
+        for (MatcherChoice choice :
+             {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm, MatcherChoice::kDfa}) {
             Searcher searcher(re.program(), c.subject, choice);
             std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
             const bool found = searcher.Search(0, slots);
             EXPECT_LE(searcher.steps(), bound)
                 << Printable(c.pattern) << (choice == MatcherChoice::kPikeVm ? " (pike vm)" : "");
             if (c.expected) {
-                EXPECT_EQ(Describe(re, c.subject, false, choice), c.expected) << Printable(c.pattern);
+                EXPECT_EQ(Describe(re, c.subject, false, choice), c.expected)
+                    << Printable(c.pattern);
             } else {
                 EXPECT_TRUE(found);
             }

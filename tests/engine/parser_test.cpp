@@ -87,11 +87,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ParserErrorTest, ::testing::ValuesIn(kErrors));
 
 TEST(Parser, LenientFormsCompileWithTheirGroupCount) {
     const std::pair<const char16_t*, int> cases[] = {
-        {u"a{", 0},        {u"a{2,1", 0},   {u"}", 0},          {u"]", 0},
-        {u"a{,5}", 0},     {u"x{2}{", 0},   {u"(?=a)*", 0},     {u"(?!a){2,3}", 0},
-        {u"\\c", 0},       {u"[\\c]", 0},   {u"\\x\\u\\xg", 0}, {u"[]", 0},
-        {u"[^]", 0},       {u"", 0},        {u"|", 0},          {u"()", 1},
-        {u"(a)(?:b)(?=(c))(?!(d))", 3},     {u"\\99", 0},       {u"[\\99]", 0},
+        {u"a{", 0},
+        {u"a{2,1", 0},
+        {u"}", 0},
+        {u"]", 0},
+        {u"a{,5}", 0},
+        {u"x{2}{", 0},
+        {u"(?=a)*", 0},
+        {u"(?!a){2,3}", 0},
+        {u"\\c", 0},
+        {u"[\\c]", 0},
+        {u"\\x\\u\\xg", 0},
+        {u"[]", 0},
+        {u"[^]", 0},
+        {u"", 0},
+        {u"|", 0},
+        {u"()", 1},
+        {u"(a)(?:b)(?=(c))(?!(d))", 3},
+        {u"\\99", 0},
+        {u"[\\99]", 0},
     };
     for (const auto& [pattern, groups] : cases) {
         try {
@@ -116,8 +130,8 @@ TEST(Parser, ErrorDescriptions) {
 
 // Depth never reaches the machine stack: parse, compile, match and destruction all use explicit
 // stacks. (Run under ASan too, where frames are larger.)
-std::u16string Nested(const std::u16string& open, const std::u16string& inner, const std::u16string& close,
-                      int depth) {
+std::u16string Nested(const std::u16string& open, const std::u16string& inner,
+                      const std::u16string& close, int depth) {
     std::u16string p;
     for (int i = 0; i < depth; ++i) p += open;
     p += inner;
@@ -181,8 +195,8 @@ TEST(Parser, HugeCountedRepetitionIsOutOfMemoryNotACrash) {
 // fuzzer found `^|d{0,33333333}a333$` spending seconds emitting up to the limit under ASan);
 // what fits the limit still compiles.
 TEST(Parser, CountsBeyondTheProgramLimitAreOutOfMemory) {
-    const std::u16string_view too_big[] = {u"^|d{0,33333333}a333$", u"(?:ab){1048577}", u"(x{3000}|y){1000}",
-                                           u"((a){2000}b?){2000}"};
+    const std::u16string_view too_big[] = {u"^|d{0,33333333}a333$", u"(?:ab){1048577}",
+                                           u"(x{3000}|y){1000}", u"((a){2000}b?){2000}"};
     for (const std::u16string_view pattern : too_big) {
         try {
             Regex::Compile(pattern, 0);

@@ -57,7 +57,8 @@ const Case kCases[] = {
     {u"(\\w+)(\\w)", 0, u"abc de", true, "@0:abc,ab,c ; @4:de,d,e"},
     {u"(a+)(ab)", 0, u"aaab", false, "@0:aaab,aa,ab"},
     {u"(x*)(x)$", M, u"xxx\nxx", true, "@0:xxx,xx,x ; @4:xx,x,x"},
-    {u"(.*?) \\{([^}]*)\\}$", M, u"a b {c} {d}\nx {y}", true, "@0:a b {c} {d},a b {c},d ; @12:x {y},x,y"},
+    {u"(.*?) \\{([^}]*)\\}$", M, u"a b {c} {d}\nx {y}", true,
+     "@0:a b {c} {d},a b {c},d ; @12:x {y},x,y"},
     {u"(.*?)(b+)", 0, u"aabbbc", false, "@0:aabbb,aa,bbb"},
     {u"(a+?)(a)", 0, u"aaa", false, "@0:aa,a,a"},
     {u"([a-z]+?)K", I, u"abkKx", false, "@0:abk,ab"},
@@ -230,7 +231,8 @@ const Case kCases[] = {
     {u"\u0442+", I, u"\u0422\u0442x\u0442", true, "@0:\\u0422\\u0442 ; @3:\\u0442"},
     {u"Holmes|Watson", 0, u"Mr Watson, Holmes and Watso", true, "@3:Watson ; @11:Holmes"},
     // More than four first units: candidates come from the first two (and three) units.
-    {u"cat|dog|eel|fox|gnu", 0, u"a cat, dogfox gn gnu", true, "@2:cat ; @7:dog ; @10:fox ; @17:gnu"},
+    {u"cat|dog|eel|fox|gnu", 0, u"a cat, dogfox gn gnu", true,
+     "@2:cat ; @7:dog ; @10:fox ; @17:gnu"},
     {u"cat|dog|eel|fox|gnu", I, u"CAT dOg gN", true, "@0:CAT ; @4:dOg"},
     {u"ab|cd|ef|gh|ij", 0, u"xabxxij", true, "@1:ab ; @5:ij"},
     {u"(?:a|b|c|d|e)\\B(?:x|yz)", 0, u"a x ayz ex", true, "@4:ayz ; @8:ex"},
@@ -246,9 +248,11 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     const Case& c = GetParam();
     const Regex re = Regex::Compile(c.pattern, c.flags);
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
-    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected) << "backtracker";
+    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
+        << "backtracker";
     if (!re.program().has_backrefs) {
-        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected) << "pike vm";
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected)
+            << "pike vm";
     }
     if (LazyDfa::Supports(re.program())) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kDfa), c.expected) << "lazy dfa";
@@ -273,7 +277,8 @@ TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
                     std::vector<std::int32_t> got(width, -2), want(width, -2);
                     const bool found = shared.Search(from, got);
                     Searcher fresh(re.program(), c.subject, choice);
-                    EXPECT_EQ(found, fresh.Search(from, want)) << Printable(c.pattern) << " from " << from;
+                    EXPECT_EQ(found, fresh.Search(from, want))
+                        << Printable(c.pattern) << " from " << from;
                     if (found) {
                         EXPECT_EQ(got, want) << Printable(c.pattern) << " from " << from;
                     }

@@ -5,7 +5,9 @@
 
 namespace vantello::engine::testing {
 
-std::u16string U16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string U16(std::string_view ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 std::string Printable(std::u16string_view text) {
     std::string out;
@@ -21,7 +23,8 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
-std::string Describe(const Regex& re, std::u16string_view subject, bool global, MatcherChoice choice) {
+std::string Describe(const Regex& re, std::u16string_view subject, bool global,
+                     MatcherChoice choice) {
     Searcher searcher(re.program(), subject, choice);
     std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
     std::string out;

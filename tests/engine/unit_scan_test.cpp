@@ -3,6 +3,8 @@
 // every 2-byte alignment within a 64-byte line (the wide scans align their main loop and end
 // in a masked or overlapping block); units that a zero-filled lane or a signed compare could
 // confuse; texts that end where their heap block ends, for AddressSanitizer builds.
+#include "engine/unit_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/unit_scan.h"
-
 namespace vantello::engine::testing {
 namespace {
 
 std::vector<ScanLevel> Levels() {
     std::vector<ScanLevel> levels;
-    for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512})
+    for (ScanLevel level :
+         {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512})
         if (level <= BestScanLevel()) levels.push_back(level);
     return levels;
 }
@@ -31,7 +32,7 @@ TEST(UnitScan, AgreesWithAPlainSearchAtEveryOffset) {
         std::u16string_view needle;
     };
     // Needles whose rarest units sit in the middle or repeat (the scan tests the two rarest).
-    const Row rows[] = {{u"a"},      {u"ab"},          {u"abc"},         {u"aab"},
+    const Row rows[] = {{u"a"},        {u"ab"},          {u"abc"},        {u"aab"},
                         {u"b\u0444a"}, {u"abcabcabcab"}, {u"ab\u0444ab"}, {u"aaba"}};
     for (const ScanLevel level : Levels()) {
         // Lengths past 64 reach the 32- and 16-position blocks of the wide scans and their tails.
@@ -42,7 +43,8 @@ TEST(UnitScan, AgreesWithAPlainSearchAtEveryOffset) {
                 text[at] = u'\u0444';
                 for (const Row& row : rows) {
                     for (std::size_t from = 0; from <= length; ++from) {
-                        EXPECT_EQ(FindUnits(level, text, from, row.needle), PlainFind(text, from, row.needle))
+                        EXPECT_EQ(FindUnits(level, text, from, row.needle),
+                                  PlainFind(text, from, row.needle))
                             << int(level) << " " << length << " " << at << " " << from;
                     }
                 }
@@ -50,7 +52,8 @@ TEST(UnitScan, AgreesWithAPlainSearchAtEveryOffset) {
                     const char16_t unit[] = {u'\u0444'};
                     EXPECT_EQ(FindAnyUnit(level, text, from, unit), text.find(u'\u0444', from));
                     const char16_t set[] = {u'x', u'\u0444', u'y'};
-                    EXPECT_EQ(FindAnyUnit(level, text, from, set), text.find_first_of(u"x\u0444y", from));
+                    EXPECT_EQ(FindAnyUnit(level, text, from, set),
+                              text.find_first_of(u"x\u0444y", from));
                 }
             }
         }
@@ -80,7 +83,7 @@ TEST(UnitScan, EveryLevelAgreesOnLongTextsAtEveryAlignment) {
         u"\u0428\u0435\u0440\u043B\u043E\u043A \u0425\u043E\u043B\u043C\u0441",
         std::u16string_view(u"\0x\0", 3),  // unit 0 is what masked-off lanes read as
         std::u16string_view(u"\0\0", 2),
-        u"a\uFFFF\u8000b",                    // units a signed comparison would order wrongly
+        u"a\uFFFF\u8000b",                     // units a signed comparison would order wrongly
         u"0123456789abcdefghijklmnopqrstuv",   // 32 units: a needle that fills one vector
         u"0123456789abcdefghijklmnopqrstuvw",  // 33: compared by memcmp
         u"the quick brown fox jumps over the lazy dog",
@@ -101,13 +104,15 @@ TEST(UnitScan, EveryLevelAgreesOnLongTextsAtEveryAlignment) {
                     planted.replace(decoy, m, needle);
                     planted[decoy + rng.Next() % m] = u'e';
                     planted.replace(shift + at, m, needle);
-                    const std::u16string_view text = std::u16string_view(planted).substr(shift, kLength);
-                    for (const std::size_t from : {std::size_t(0), at / 2, at - 32, at - 31, at, at + 1, kLength - 40,
-                                                   kLength}) {
+                    const std::u16string_view text =
+                        std::u16string_view(planted).substr(shift, kLength);
+                    for (const std::size_t from : {std::size_t(0), at / 2, at - 32, at - 31, at,
+                                                   at + 1, kLength - 40, kLength}) {
                         if (from > kLength) continue;
-                        EXPECT_EQ(FindUnits(level, text, from, needle), PlainFind(text, from, needle))
-                            << int(level) << " needle " << m << " shift " << shift << " at " << at << " from "
-                            << from;
+                        EXPECT_EQ(FindUnits(level, text, from, needle),
+                                  PlainFind(text, from, needle))
+                            << int(level) << " needle " << m << " shift " << shift << " at " << at
+                            << " from " << from;
                     }
                 }
             }
@@ -126,16 +131,19 @@ TEST(UnitScan, EveryLevelFindsAnyOfUpToFourUnitsAtEveryAlignment) {
         for (const std::u16string_view set : sets) {
             const std::span<const char16_t> units(set.data(), set.size());
             for (std::size_t shift = 0; shift < 32; ++shift) {
-                for (std::size_t at = 0; at <= kLength; at += at < 40 || at > kLength - 40 ? 1 : 7) {
+                for (std::size_t at = 0; at <= kLength;
+                     at += at < 40 || at > kLength - 40 ? 1 : 7) {
                     std::u16string buffer(shift + kLength, u'e');
                     if (at < kLength) buffer[shift + at] = set[at % set.size()];
                     buffer += set;
-                    const std::u16string_view text = std::u16string_view(buffer).substr(shift, kLength);
+                    const std::u16string_view text =
+                        std::u16string_view(buffer).substr(shift, kLength);
                     for (const std::size_t from : {std::size_t(0), at / 2, at, at + 1}) {
                         if (from > kLength) continue;
-                        EXPECT_EQ(FindAnyUnit(level, text, from, units), text.find_first_of(set, from))
-                            << int(level) << " set " << set.size() << " shift " << shift << " at " << at
-                            << " from " << from;
+                        EXPECT_EQ(FindAnyUnit(level, text, from, units),
+                                  text.find_first_of(set, from))
+                            << int(level) << " set " << set.size() << " shift " << shift << " at "
+                            << at << " from " << from;
                     }
                 }
             }
@@ -146,14 +154,16 @@ TEST(UnitScan, EveryLevelFindsAnyOfUpToFourUnitsAtEveryAlignment) {
 // Texts that end exactly where their heap block ends, so that an AddressSanitizer build reports
 // any load past the text's end, even one whose lanes the scan would ignore.
 TEST(UnitScan, NoLevelReadsPastTheTextsEnd) {
-    const std::u16string_view needles[] = {u"zq", u"Sherlock Holmes", u"0123456789abcdefghijklmnopqrstuvw"};
+    const std::u16string_view needles[] = {u"zq", u"Sherlock Holmes",
+                                           u"0123456789abcdefghijklmnopqrstuvw"};
     const char16_t set[] = {u'q', u'z', u'\r'};
     for (const ScanLevel level : Levels()) {
         for (std::size_t length = 0; length < 300; length += length < 70 ? 1 : 13) {
             const std::unique_ptr<char16_t[]> block(new char16_t[length]);
             for (std::size_t i = 0; i < length; ++i) block[i] = u"eSzq"[i % 7 == 0 ? 1 + i % 3 : 0];
             const std::u16string_view text(block.get(), length);
-            for (const std::size_t from : {std::size_t(0), length / 2, length > 0 ? length - 1 : 0}) {
+            for (const std::size_t from :
+                 {std::size_t(0), length / 2, length > 0 ? length - 1 : 0}) {
                 for (const std::u16string_view needle : needles)
                     EXPECT_EQ(FindUnits(level, text, from, needle), PlainFind(text, from, needle))
                         << int(level) << " " << length << " " << from;

@@ -12,7 +12,9 @@ constexpr std::u16string_view kSampleText =
     u"tincidunt ut laoreet dolore magna aliquam erat volutpat. Ut wisi enim ad minim veniam, quis "
     u"nostrud exerci tation ullamcorper suscipit lobortis nisl ut aliquip ex ea commodo consequat.";
 
-std::optional<std::u16string> Text(std::u16string_view text) { return std::u16string(text); }
+std::optional<std::u16string> Text(std::u16string_view text) {
+    return std::u16string(text);
+}
 const std::optional<std::u16string> kEmpty = std::nullopt;
 
 TEST_F(EngineServerTest, WorkedExampleGivesItsFiveMatches) {
@@ -37,8 +39,9 @@ struct ExecuteCase {
     std::u16string_view subject;
     std::vector<MatchView> expected;
 };
-void PrintTo(const ExecuteCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const ExecuteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ExecuteTable : public EngineServerTest, public ::testing::WithParamInterface<ExecuteCase> {};
 
@@ -51,27 +54,68 @@ TEST_P(ExecuteTable, FindsTheExpectedMatches) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecuteTable,
     ::testing::Values(
-        ExecuteCase{"NotGlobalTakesTheFirstOnly", u"a(.)", false, false, false, u"ab ac ad",
+        ExecuteCase{"NotGlobalTakesTheFirstOnly",
+                    u"a(.)",
+                    false,
+                    false,
+                    false,
+                    u"ab ac ad",
                     {{0, u"ab", {Text(u"b")}}}},
-        ExecuteCase{"GlobalTakesAll", u"a(.)", true, false, false, u"ab ac ad",
+        ExecuteCase{"GlobalTakesAll",
+                    u"a(.)",
+                    true,
+                    false,
+                    false,
+                    u"ab ac ad",
                     {{0, u"ab", {Text(u"b")}}, {3, u"ac", {Text(u"c")}}, {6, u"ad", {Text(u"d")}}}},
         ExecuteCase{"NoMatchIsAnEmptyCollection", u"z", true, false, false, u"abc", {}},
-        ExecuteCase{"EmptyPatternMatchesAtEveryPositionAndTheEnd", u"", true, false, false, u"test",
+        ExecuteCase{"EmptyPatternMatchesAtEveryPositionAndTheEnd",
+                    u"",
+                    true,
+                    false,
+                    false,
+                    u"test",
                     {{0, u"", {}}, {1, u"", {}}, {2, u"", {}}, {3, u"", {}}, {4, u"", {}}}},
         ExecuteCase{"EmptySubjectEmptyPattern", u"", true, false, false, u"", {{0, u"", {}}}},
-        ExecuteCase{"EmptyMatchNotTakenTwiceAtOnePlace", u"a*", true, false, false, u"baa",
+        ExecuteCase{"EmptyMatchNotTakenTwiceAtOnePlace",
+                    u"a*",
+                    true,
+                    false,
+                    false,
+                    u"baa",
                     {{0, u"", {}}, {1, u"aa", {}}, {3, u"", {}}}},
-        ExecuteCase{"GroupThatTookNoPartIsEmpty", u"(a)|(b)", true, false, false, u"ba",
+        ExecuteCase{"GroupThatTookNoPartIsEmpty",
+                    u"(a)|(b)",
+                    true,
+                    false,
+                    false,
+                    u"ba",
                     {{0, u"b", {kEmpty, Text(u"b")}}, {1, u"a", {Text(u"a"), kEmpty}}}},
-        ExecuteCase{"GroupThatMatchedNothingIsEmptyText", u"x(a*)", false, false, false, u"x",
+        ExecuteCase{"GroupThatMatchedNothingIsEmptyText",
+                    u"x(a*)",
+                    false,
+                    false,
+                    false,
+                    u"x",
                     {{0, u"x", {Text(u"")}}}},
-        ExecuteCase{"IgnoreCase", u"AB", true, true, false, u"ab aB", {{0, u"ab", {}}, {3, u"aB", {}}}},
+        ExecuteCase{
+            "IgnoreCase", u"AB", true, true, false, u"ab aB", {{0, u"ab", {}}, {3, u"aB", {}}}},
         ExecuteCase{"CaseMattersByDefault", u"AB", true, false, false, u"ab AB", {{3, u"AB", {}}}},
-        ExecuteCase{"MultilineAnchors", u"^\\w", true, false, true, u"ab\ncd",
+        ExecuteCase{"MultilineAnchors",
+                    u"^\\w",
+                    true,
+                    false,
+                    true,
+                    u"ab\ncd",
                     {{0, u"a", {}}, {3, u"c", {}}}},
         ExecuteCase{"SingleLineAnchors", u"^\\w", true, false, false, u"ab\ncd", {{0, u"a", {}}}},
-        ExecuteCase{"LoneSurrogatesAndNulPassThrough", u"[^a]+", true, false, false,
-                    std::u16string_view(u"a\xD800\0", 3), {{1, std::u16string(u"\xD800\0", 2), {}}}}),
+        ExecuteCase{"LoneSurrogatesAndNulPassThrough",
+                    u"[^a]+",
+                    true,
+                    false,
+                    false,
+                    std::u16string_view(u"a\xD800\0", 3),
+                    {{1, std::u16string(u"\xD800\0", 2), {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineServerTest, ResultsDoNotDependOnEarlierCalls) {

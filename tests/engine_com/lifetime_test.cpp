@@ -100,7 +100,8 @@ TEST_F(EngineServerTest, ResultsOutliveTheObjectsTheyCameFrom) {
     matches.reset();
     EXPECT_EQ(LiveObjectCount(), 1u);
     com::ComPtr<ISubMatches> subs = SubMatchesOf(second.get());
-    EXPECT_EQ(Read(second.get()), (MatchView{16, u" aliquam", {std::u16string(u"aliquam"), std::nullopt}}));
+    EXPECT_EQ(Read(second.get()),
+              (MatchView{16, u" aliquam", {std::u16string(u"aliquam"), std::nullopt}}));
 
     second.reset();
     EXPECT_EQ(LiveObjectCount(), 1u);

@@ -73,8 +73,8 @@ TEST_F(EngineServerTest, PropertiesReadBackAndAnyNonZeroIsTrue) {
         {&IRegExp2::get_Multiline, &IRegExp2::put_Multiline},
     };
     for (const auto& [get, put] : flags) {
-        for (const com::VARIANT_BOOL on : {com::VARIANT_TRUE, com::VARIANT_BOOL(1),
-                                           com::VARIANT_BOOL(0x100)}) {
+        for (const com::VARIANT_BOOL on :
+             {com::VARIANT_TRUE, com::VARIANT_BOOL(1), com::VARIANT_BOOL(0x100)}) {
             EXPECT_EQ((regExp.get()->*put)(on), com::S_OK);
             EXPECT_EQ(Flag(regExp.get(), get), com::VARIANT_TRUE) << on;
         }

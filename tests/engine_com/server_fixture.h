@@ -32,7 +32,9 @@ struct MatchView {
 };
 
 // gtest prints UTF-16 strings as numbers; these show them as text.
-inline std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+inline std::string Narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
 inline void PrintTo(const MatchView& m, std::ostream* out) {
     *out << "{" << m.firstIndex << ", \"" << Narrow(m.value) << "\"";
     for (const auto& s : m.subMatches) *out << ", " << (s ? "\"" + Narrow(*s) + "\"" : "Empty");
@@ -55,7 +57,7 @@ inline std::optional<ErrorInfoText> TakeErrorInfo() {
 }
 
 class EngineServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(com::SUCCEEDED(com::CoInitialize(nullptr)));
         registration_ = RegisterRegExpClass();
@@ -140,7 +142,7 @@ protected:
         return matches ? ReadAll(matches.get()) : std::vector<MatchView>{};
     }
 
-private:
+  private:
     std::unique_ptr<com::ClassRegistration> registration_;
 };
 

@@ -9,10 +9,11 @@ namespace {
 
 // Units with case partners that the flavour treats specially, line terminators, surrogates.
 constexpr char16_t kSpecialUnits[] = {
-    u'\u017F', u'\u212A', u'\u00C0', u'\u00E0', u'\u03C3', u'\u03C2', u'\u03A3', u'\u00DF',
-    u'\u1E9E', u'\u2028', u'\u2029', u'\u0130', u'\u0131', u'\u00B5', u'\u039C', u'\u01C5',
-    char16_t(0xD83D), char16_t(0xDE00), u'\u00A0', u'\uFFFF', u'\u0000', u'\u00FF', u'\u0178', u'\u0100',
-    u'\u0101', u'\u1E60', u'\u1E9B', u'\u2126', u'\u03C9', u'\u0345', u'\u0399', u'\u1FBE',
+    u'\u017F', u'\u212A', u'\u00C0',        u'\u00E0',        u'\u03C3', u'\u03C2', u'\u03A3',
+    u'\u00DF', u'\u1E9E', u'\u2028',        u'\u2029',        u'\u0130', u'\u0131', u'\u00B5',
+    u'\u039C', u'\u01C5', char16_t(0xD83D), char16_t(0xDE00), u'\u00A0', u'\uFFFF', u'\u0000',
+    u'\u00FF', u'\u0178', u'\u0100',        u'\u0101',        u'\u1E60', u'\u1E9B', u'\u2126',
+    u'\u03C9', u'\u0345', u'\u0399',        u'\u1FBE',
 };
 
 }  // namespace
@@ -58,7 +59,8 @@ std::string Printable(std::u16string_view text) {
 }
 
 void Fail(const std::string& what, const FuzzInput& input) {
-    std::fprintf(stderr, "\n*** %s\n    flags=%u global=%d\n", what.c_str(), input.flags, int(input.global));
+    std::fprintf(stderr, "\n*** %s\n    flags=%u global=%d\n", what.c_str(), input.flags,
+                 int(input.global));
     for (std::size_t i = 0; i < input.fields.size(); ++i)
         std::fprintf(stderr, "    field %zu: \"%s\"\n", i, Printable(input.fields[i]).c_str());
     std::abort();

@@ -12,8 +12,8 @@
 namespace vantello::fuzz {
 
 struct FuzzInput {
-    unsigned flags = 0;      // engine::kIgnoreCase | engine::kMultiline
-    bool global = false;     // bit 2 of the first byte
+    unsigned flags = 0;   // engine::kIgnoreCase | engine::kMultiline
+    bool global = false;  // bit 2 of the first byte
     std::vector<std::u16string> fields;
 };
 

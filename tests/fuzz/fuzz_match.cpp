@@ -26,7 +26,7 @@ using engine::MatcherChoice;
 namespace {
 
 constexpr std::size_t kMaxPattern = 200, kMaxSubject = 2000;  // keeps executions fast
-constexpr std::size_t kRefPattern = 30, kRefSubject = 64;      // differential sizes
+constexpr std::size_t kRefPattern = 30, kRefSubject = 64;     // differential sizes
 constexpr std::uint64_t kRefSteps = 200'000;
 
 using Matches = std::vector<std::vector<std::int32_t>>;
@@ -45,12 +45,14 @@ std::string Show(const Matches& ms) {
 
 Matches FromList(const engine::MatchList& list) {
     Matches ms;
-    for (std::size_t i = 0; i < list.size(); ++i) ms.emplace_back(list.slots(i).begin(), list.slots(i).end());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ms.emplace_back(list.slots(i).begin(), list.slots(i).end());
     return ms;
 }
 
 // FindAll's iteration with one forced matcher (as tests/engine's Describe does).
-Matches Forced(const engine::Regex& re, std::u16string_view subject, bool global, MatcherChoice choice) {
+Matches Forced(const engine::Regex& re, std::u16string_view subject, bool global,
+               MatcherChoice choice) {
     engine::Searcher searcher(re.program(), subject, choice);
     std::vector<std::int32_t> slots(re.program().SlotCount());
     Matches ms;
@@ -127,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckConsistent(all, subject.size(), in.global, program.has_lookahead, in);
     if (test != !first.empty()) fuzz::Fail("Test disagrees with FindAll", in);
-    if (!all.empty() && all[0] != first[0]) fuzz::Fail("first match differs between global and not", in);
+    if (!all.empty() && all[0] != first[0])
+        fuzz::Fail("first match differs between global and not", in);
 
     // A fresh Search from where the iteration searched finds the same match.
     {
@@ -135,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t from = 0;
         for (const auto& m : all) {
             if (!re.Search(subject, from, slots) || slots != m)
-                fuzz::Fail("Search from " + std::to_string(from) + " differs from FindAll: " + Show(all), in);
+                fuzz::Fail(
+                    "Search from " + std::to_string(from) + " differs from FindAll: " + Show(all),
+                    in);
             from = m[0] == m[1] ? std::size_t(m[1]) + 1 : std::size_t(m[1]);
         }
         if (in.global && from <= subject.size() && re.Search(subject, from, slots))
@@ -144,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every matcher that can be forced. Backreference programs always run on the backtracker;
     // the Pike VM does not take deeply nested lookaheads or check regions.
-    std::vector<std::pair<const char*, MatcherChoice>> choices = {{"backtracker", MatcherChoice::kBacktracker}};
+    std::vector<std::pair<const char*, MatcherChoice>> choices = {
+        {"backtracker", MatcherChoice::kBacktracker}};
     if (!program.has_backrefs && program.lookahead_depth <= engine::kMaxPikeLookaheadDepth &&
         program.max_region_depth <= engine::kMaxContextDepth)
         choices.push_back({"pike vm", MatcherChoice::kPikeVm});
@@ -158,13 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (e.number() == engine::kErrTooComplex && program.has_backrefs) return 0;
             fuzz::Fail(std::string(name) + " threw " + std::to_string(e.number()), in);
         }
-        if (forced != all) fuzz::Fail(std::string(name) + ": " + Show(forced) + " but auto: " + Show(all), in);
+        if (forced != all)
+            fuzz::Fail(std::string(name) + ": " + Show(forced) + " but auto: " + Show(all), in);
     }
 
     if (pattern.size() <= kRefPattern && subject.size() <= kRefSubject) {
         const engine::ParsedPattern parsed = engine::Parse(pattern);
         const std::optional<Matches> want = Reference(*parsed.root, program, subject, in.global);
-        if (want && *want != all) fuzz::Fail("engine: " + Show(all) + " but reference: " + Show(*want), in);
+        if (want && *want != all)
+            fuzz::Fail("engine: " + Show(all) + " but reference: " + Show(*want), in);
     }
     return 0;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& pattern = in.fields[0];
     try {
         const engine::Regex re = engine::Regex::Compile(pattern, in.flags);
-        if (re.groupCount() < 0 || re.flags() != in.flags) fuzz::Fail("bad groupCount or flags", in);
+        if (re.groupCount() < 0 || re.flags() != in.flags)
+            fuzz::Fail("bad groupCount or flags", in);
         if (engine::DumpProgram(re.program()).empty()) fuzz::Fail("empty program listing", in);
     } catch (const engine::Error& e) {
         const int n = e.number();

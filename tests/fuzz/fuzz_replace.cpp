@@ -19,7 +19,8 @@ std::u16string ReferenceReplace(const engine::MatchList& matches, std::u16string
     const int groups = matches.groupCount();
     auto group_text = [&](std::span<const std::int32_t> slots, int g) {
         if (slots[2 * g] < 0) return std::u16string_view();
-        return subject.substr(std::size_t(slots[2 * g]), std::size_t(slots[2 * g + 1] - slots[2 * g]));
+        return subject.substr(std::size_t(slots[2 * g]),
+                              std::size_t(slots[2 * g + 1] - slots[2 * g]));
     };
     auto digit = [](char16_t c) { return c >= '0' && c <= '9' ? int(c - '0') : -1; };
     std::u16string out;
@@ -94,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string got = re->Replace(subject, replacement, in.global);
     const std::u16string want = ReferenceReplace(matches, subject, replacement);
     if (got != want)
-        fuzz::Fail("Replace gave \"" + fuzz::Printable(got) + "\", reference \"" + fuzz::Printable(want) + "\"", in);
+        fuzz::Fail("Replace gave \"" + fuzz::Printable(got) + "\", reference \"" +
+                       fuzz::Printable(want) + "\"",
+                   in);
     return 0;
 }

@@ -55,7 +55,10 @@ bool ReferenceMatcher::ClassHas(const Node& node, char16_t unit) const {
     bool found = InRanges(node, unit);
     if (!found && ignore_case_) {
         for (char16_t other : UnitsByCanonical()[engine::Canonicalize(unit)])
-            if (InRanges(node, other)) { found = true; break; }
+            if (InRanges(node, other)) {
+                found = true;
+                break;
+            }
     }
     return found == node.positive;  // [^...] inverts after the case lookup, as in ES3
 }
@@ -66,7 +69,8 @@ bool ReferenceMatcher::IsWord(std::size_t pos) const {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-ReferenceMatcher::Outcome ReferenceMatcher::Search(std::size_t from, std::vector<std::int32_t>& slots) {
+ReferenceMatcher::Outcome ReferenceMatcher::Search(std::size_t from,
+                                                   std::vector<std::int32_t>& slots) {
     try {
         for (std::size_t start = from; start <= s_.size(); ++start) {
             caps_.assign(2 * (std::size_t(group_count_) + 1), -1);
@@ -86,7 +90,8 @@ ReferenceMatcher::Outcome ReferenceMatcher::Search(std::size_t from, std::vector
     }
 }
 
-bool ReferenceMatcher::MatchSeq(const Node& node, std::size_t index, std::size_t pos, const Cont& cont) {
+bool ReferenceMatcher::MatchSeq(const Node& node, std::size_t index, std::size_t pos,
+                                const Cont& cont) {
     if (index == node.children.size()) return cont(pos);
     return Match(*node.children[index], pos,
                  [&](std::size_t p) { return MatchSeq(node, index + 1, p, cont); });
@@ -100,7 +105,8 @@ bool ReferenceMatcher::MatchRepeat(const Node& node, std::uint32_t min, std::uin
     if (max == 0) return cont(pos);
     const Cont next = [&, min, max, pos](std::size_t y) {
         if (min == 0 && y == pos) return false;
-        return MatchRepeat(node, min == 0 ? 0 : min - 1, max == Node::kUnbounded ? max : max - 1, y, cont);
+        return MatchRepeat(node, min == 0 ? 0 : min - 1, max == Node::kUnbounded ? max : max - 1, y,
+                           cont);
     };
     const Node& atom = *node.children[0];
     if (min != 0) return Match(atom, pos, next);
@@ -122,62 +128,63 @@ bool ReferenceMatcher::Match(const Node& node, std::size_t pos, const Cont& cont
 
     const std::size_t n = s_.size();
     switch (node.kind) {
-    case NodeKind::kEmpty:
-        return node.children.empty() ? cont(pos) : Match(*node.children[0], pos, cont);
-    case NodeKind::kChar:
-        return pos < n && SameUnit(s_[pos], node.unit) && cont(pos + 1);
-    case NodeKind::kClass:
-        return pos < n && ClassHas(node, s_[pos]) && cont(pos + 1);
-    case NodeKind::kBackRef: {
-        const std::int32_t b = caps_[2 * node.index], e = caps_[2 * node.index + 1];
-        if (b < 0) return cont(pos);  // a group that has not captured matches empty
-        const std::size_t len = std::size_t(e - b);
-        if (n - pos < len) return false;
-        for (std::size_t i = 0; i < len; ++i)
-            if (!SameUnit(s_[std::size_t(b) + i], s_[pos + i])) return false;
-        return cont(pos + len);
-    }
-    case NodeKind::kLineStart:
-        return (pos == 0 || (multiline_ && (s_[pos - 1] == '\n' || s_[pos - 1] == '\r'))) && cont(pos);
-    case NodeKind::kLineEnd:
-        return (pos == n || (multiline_ && (s_[pos] == '\n' || s_[pos] == '\r'))) && cont(pos);
-    case NodeKind::kWordBoundary:
-    case NodeKind::kNotWordBoundary: {
-        const bool boundary = (pos > 0 && IsWord(pos - 1)) != IsWord(pos);
-        return boundary == (node.kind == NodeKind::kWordBoundary) && cont(pos);
-    }
-    case NodeKind::kGroup: {
-        const std::size_t at = 2 * std::size_t(node.index);
-        return Match(*node.children[0], pos, [&, at, pos](std::size_t end) {
-            const std::int32_t old_b = caps_[at], old_e = caps_[at + 1];
-            caps_[at] = std::int32_t(pos);
-            caps_[at + 1] = std::int32_t(end);
-            if (cont(end)) return true;
-            caps_[at] = old_b;
-            caps_[at + 1] = old_e;
-            return false;
-        });
-    }
-    case NodeKind::kLookahead: {
-        // Atomic: the first way the body matches is the only one tried.
-        const std::vector<std::int32_t> saved = caps_;
-        const bool body = Match(*node.children[0], pos, [](std::size_t) { return true; });
-        if (!node.positive) {
-            caps_ = saved;
-            return !body && cont(pos);
+        case NodeKind::kEmpty:
+            return node.children.empty() ? cont(pos) : Match(*node.children[0], pos, cont);
+        case NodeKind::kChar:
+            return pos < n && SameUnit(s_[pos], node.unit) && cont(pos + 1);
+        case NodeKind::kClass:
+            return pos < n && ClassHas(node, s_[pos]) && cont(pos + 1);
+        case NodeKind::kBackRef: {
+            const std::int32_t b = caps_[2 * node.index], e = caps_[2 * node.index + 1];
+            if (b < 0) return cont(pos);  // a group that has not captured matches empty
+            const std::size_t len = std::size_t(e - b);
+            if (n - pos < len) return false;
+            for (std::size_t i = 0; i < len; ++i)
+                if (!SameUnit(s_[std::size_t(b) + i], s_[pos + i])) return false;
+            return cont(pos + len);
         }
-        if (body && cont(pos)) return true;
-        caps_ = saved;
-        return false;
-    }
-    case NodeKind::kConcat:
-        return MatchSeq(node, 0, pos, cont);
-    case NodeKind::kAlternation:
-        for (const auto& alt : node.children)
-            if (Match(*alt, pos, cont)) return true;
-        return false;
-    case NodeKind::kRepeat:
-        return MatchRepeat(node, node.min, node.max, pos, cont);
+        case NodeKind::kLineStart:
+            return (pos == 0 || (multiline_ && (s_[pos - 1] == '\n' || s_[pos - 1] == '\r'))) &&
+                   cont(pos);
+        case NodeKind::kLineEnd:
+            return (pos == n || (multiline_ && (s_[pos] == '\n' || s_[pos] == '\r'))) && cont(pos);
+        case NodeKind::kWordBoundary:
+        case NodeKind::kNotWordBoundary: {
+            const bool boundary = (pos > 0 && IsWord(pos - 1)) != IsWord(pos);
+            return boundary == (node.kind == NodeKind::kWordBoundary) && cont(pos);
+        }
+        case NodeKind::kGroup: {
+            const std::size_t at = 2 * std::size_t(node.index);
+            return Match(*node.children[0], pos, [&, at, pos](std::size_t end) {
+                const std::int32_t old_b = caps_[at], old_e = caps_[at + 1];
+                caps_[at] = std::int32_t(pos);
+                caps_[at + 1] = std::int32_t(end);
+                if (cont(end)) return true;
+                caps_[at] = old_b;
+                caps_[at + 1] = old_e;
+                return false;
+            });
+        }
+        case NodeKind::kLookahead: {
+            // Atomic: the first way the body matches is the only one tried.
+            const std::vector<std::int32_t> saved = caps_;
+            const bool body = Match(*node.children[0], pos, [](std::size_t) { return true; });
+            if (!node.positive) {
+                caps_ = saved;
+                return !body && cont(pos);
+            }
+            if (body && cont(pos)) return true;
+            caps_ = saved;
+            return false;
+        }
+        case NodeKind::kConcat:
+            return MatchSeq(node, 0, pos, cont);
+        case NodeKind::kAlternation:
+            for (const auto& alt : node.children)
+                if (Match(*alt, pos, cont)) return true;
+            return false;
+        case NodeKind::kRepeat:
+            return MatchRepeat(node, node.min, node.max, pos, cont);
     }
     return false;
 }

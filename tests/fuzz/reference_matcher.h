@@ -16,7 +16,7 @@
 namespace vantello::fuzz {
 
 class ReferenceMatcher {
-public:
+  public:
     enum class Outcome { kMatch, kNoMatch, kGaveUp };
 
     ReferenceMatcher(const engine::Node& root, std::uint32_t group_count, unsigned flags,
@@ -25,14 +25,14 @@ public:
     // The first match starting at or after `from`: slots as the engine's (2 per group, -1 unset).
     Outcome Search(std::size_t from, std::vector<std::int32_t>& slots);
 
-private:
+  private:
     using Cont = std::function<bool(std::size_t)>;
     struct GaveUp {};
 
     bool Match(const engine::Node& node, std::size_t pos, const Cont& cont);
     bool MatchSeq(const engine::Node& node, std::size_t index, std::size_t pos, const Cont& cont);
-    bool MatchRepeat(const engine::Node& node, std::uint32_t min, std::uint32_t max, std::size_t pos,
-                     const Cont& cont);
+    bool MatchRepeat(const engine::Node& node, std::uint32_t min, std::uint32_t max,
+                     std::size_t pos, const Cont& cont);
     bool ClassHas(const engine::Node& node, char16_t unit) const;
     bool SameUnit(char16_t a, char16_t b) const;
     bool IsWord(std::size_t pos) const;

@@ -54,7 +54,8 @@ TEST(Variant, NullCannotBecomeText) {
         (void)(Variant(u"x") + Variant::Null()).ToText();
         FAIL() << "no exception";
     } catch (const EVariantTypeCastError& e) {
-        EXPECT_EQ(e.Message(), "Impossible de convertir le variant de type (Null) en type (String)");
+        EXPECT_EQ(e.Message(),
+                  "Impossible de convertir le variant de type (Null) en type (String)");
     }
     EXPECT_EQ(Variant().ToText(), u"");
 }

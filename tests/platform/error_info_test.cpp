@@ -1,6 +1,7 @@
+#include "platform/com/error_info.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/com/error_info.h"
 #include "platform/com/exceptions.h"
 #include "platform/com/messages.h"
 #include "platform/com/ole_check.h"

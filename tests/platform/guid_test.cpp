@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/com/guid.h"
+
+#include <gtest/gtest.h>
 
 using namespace com;
 
@@ -16,8 +16,9 @@ TEST(Guid, ParsesAndPrintsTheBracedForm) {
 }
 
 TEST(Guid, RejectsMalformedTexts) {
-    for (const char* bad : {"", "7F3A84DA-31A0-45FC-BB6A-390300FBC439",
-                            "{7F3A84DA-31A0-45FC-BB6A-390300FBC43}", "{7F3A84DA031A0-45FC-BB6A-390300FBC439}",
-                            "{7F3A84DG-31A0-45FC-BB6A-390300FBC439}", "{7F3A84DA-31A0-45FC-BB6A-390300FBC439"})
+    for (const char* bad :
+         {"", "7F3A84DA-31A0-45FC-BB6A-390300FBC439", "{7F3A84DA-31A0-45FC-BB6A-390300FBC43}",
+          "{7F3A84DA031A0-45FC-BB6A-390300FBC439}", "{7F3A84DG-31A0-45FC-BB6A-390300FBC439}",
+          "{7F3A84DA-31A0-45FC-BB6A-390300FBC439"})
         EXPECT_FALSE(TryParseGuid(bad)) << bad;
 }

@@ -1,6 +1,7 @@
+#include "platform/com/runtime.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/com/runtime.h"
 #include "test_objects.h"
 
 using namespace com;
@@ -17,14 +18,14 @@ HRESULT MakeGreeter(IUnknown* outer, const IID& riid, void** object) {
 }
 
 class Apartment {
-public:
+  public:
     Apartment() : hr_(CoInitialize(nullptr)) {}
     ~Apartment() {
         if (SUCCEEDED(hr_)) CoUninitialize();
     }
     HRESULT result() const { return hr_; }
 
-private:
+  private:
     HRESULT hr_;
 };
 
@@ -69,7 +70,8 @@ TEST(Runtime, CreateComObjectSucceedsOrExplainsWithTheClassId) {
         FAIL() << "no exception";
     } catch (const EOleSysError& e) {
         EXPECT_EQ(e.ErrorCode(), REGDB_E_CLASSNOTREG);
-        EXPECT_EQ(e.Message(), "Classe non enregistrée, ClassID: {ABCDEF01-2345-6789-ABCD-EF0123456789}");
+        EXPECT_EQ(e.Message(),
+                  "Classe non enregistrée, ClassID: {ABCDEF01-2345-6789-ABCD-EF0123456789}");
     }
     {
         ClassRegistration registration(kGreeterClass, MakeGreeter);

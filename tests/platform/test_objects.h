@@ -12,7 +12,7 @@ struct IGreeter : com::IDispatch {
     static constexpr com::IID iid = com::Guid("{11111111-2222-3333-4444-555555555555}");
     virtual int Greet() = 0;
 
-protected:
+  protected:
     ~IGreeter() = default;
 };
 
@@ -21,19 +21,19 @@ struct IOther : com::IUnknown {
     static constexpr com::IID iid = com::Guid("{66666666-7777-8888-9999-AAAAAAAAAAAA}");
     virtual int Other() = 0;
 
-protected:
+  protected:
     ~IOther() = default;
 };
 
 class Greeter final : public com::TEarlyBoundObject<IGreeter> {
-public:
+  public:
     Greeter() { ++liveObjects; }
     ~Greeter() override { --liveObjects; }
     int Greet() override { return 42; }
 };
 
 class TwoFaced final : public com::TEarlyBoundObject<IOther, IGreeter> {
-public:
+  public:
     TwoFaced() { ++liveObjects; }
     ~TwoFaced() override { --liveObjects; }
     int Greet() override { return 1; }

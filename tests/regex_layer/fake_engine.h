@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/error_info.h"
 #include "platform/com/early_bound_object.h"
+#include "platform/com/error_info.h"
 #include "platform/com/runtime.h"
 #include "regex_layer/engine_interfaces.h"
 
@@ -55,7 +55,7 @@ inline HRESULT Enter(const std::string& name) {
 
 template <class... Itfs>
 class Counted : public TEarlyBoundObject<Itfs...> {
-public:
+  public:
     Counted() { ++script->liveObjects; }
     ~Counted() override { --script->liveObjects; }
 };
@@ -69,7 +69,7 @@ inline HRESULT GiveDispatch(ComPtr<IDispatch> object, IDispatch** out) {
 }
 
 class FakeSubMatches final : public Counted<VBScript_ISubMatches> {
-public:
+  public:
     explicit FakeSubMatches(std::vector<Variant> values) : values_(std::move(values)) {}
     HRESULT get_Item(std::int32_t index, VARIANT* value) override {
         if (HRESULT hr = Enter("SubMatches.Item"); FAILED(hr)) return hr;
@@ -82,12 +82,12 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     std::vector<Variant> values_;
 };
 
 class FakeMatch final : public Counted<VBScript_IMatch2> {
-public:
+  public:
     explicit FakeMatch(FakeMatchData data) : data_(std::move(data)) {}
     HRESULT get_Value(BSTR* value) override {
         if (HRESULT hr = Enter("Match.Value"); FAILED(hr)) return hr;
@@ -109,13 +109,14 @@ public:
         return GiveDispatch(MakeObject<FakeSubMatches>(data_.subMatches), out);
     }
 
-private:
+  private:
     FakeMatchData data_;
 };
 
 class FakeMatchCollection final : public Counted<VBScript_IMatchCollection2> {
-public:
-    explicit FakeMatchCollection(std::vector<FakeMatchData> matches) : matches_(std::move(matches)) {}
+  public:
+    explicit FakeMatchCollection(std::vector<FakeMatchData> matches)
+        : matches_(std::move(matches)) {}
     HRESULT get_Item(std::int32_t index, IDispatch** out) override {
         if (HRESULT hr = Enter("Matches.Item"); FAILED(hr)) return hr;
         if (index < 0 || index >= static_cast<std::int32_t>(matches_.size())) return E_INVALIDARG;
@@ -128,12 +129,12 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     std::vector<FakeMatchData> matches_;
 };
 
 class FakeRegExp final : public Counted<VBScript_IRegExp2> {
-public:
+  public:
     HRESULT get_Pattern(BSTR* out) override {
         if (HRESULT hr = Enter("get_Pattern"); FAILED(hr)) return hr;
         *out = Bstr(pattern_).detach();
@@ -144,14 +145,18 @@ public:
         return Enter("put_Pattern");
     }
     HRESULT get_IgnoreCase(VARIANT_BOOL* out) override { return GetFlag("get_IgnoreCase", out); }
-    HRESULT put_IgnoreCase(VARIANT_BOOL v) override { return Enter("put_IgnoreCase=" + std::to_string(v)); }
+    HRESULT put_IgnoreCase(VARIANT_BOOL v) override {
+        return Enter("put_IgnoreCase=" + std::to_string(v));
+    }
     HRESULT get_Global(VARIANT_BOOL* out) override { return GetFlag("get_Global", out); }
     HRESULT put_Global(VARIANT_BOOL v) override {
         script->globalsWritten.push_back(v);
         return Enter("put_Global");
     }
     HRESULT get_Multiline(VARIANT_BOOL* out) override { return GetFlag("get_Multiline", out); }
-    HRESULT put_Multiline(VARIANT_BOOL v) override { return Enter("put_Multiline=" + std::to_string(v)); }
+    HRESULT put_Multiline(VARIANT_BOOL v) override {
+        return Enter("put_Multiline=" + std::to_string(v));
+    }
     HRESULT Execute(BSTR, IDispatch** out) override {
         if (HRESULT hr = Enter("Execute"); FAILED(hr)) return hr;
         if (script->executeGivesForeignObject) return GiveDispatch(MakeObject<Foreign>(), out);
@@ -170,7 +175,7 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     HRESULT GetFlag(const std::string& name, VARIANT_BOOL* out) {
         if (HRESULT hr = Enter(name); FAILED(hr)) return hr;
         *out = script->flagValue;
@@ -181,7 +186,7 @@ private:
 
 // Installs a fresh script and registers the fake under the engine's class for its lifetime.
 class FakeEngine {
-public:
+  public:
     FakeEngine()
         : registration_(CLASS_VBScript_RegExp, [](IUnknown* outer, const IID& riid, void** object) {
               if (outer) return CLASS_E_NOAGGREGATION;
@@ -198,7 +203,7 @@ public:
     Script& operator*() { return script_; }
     Script* operator->() { return &script_; }
 
-private:
+  private:
     Script script_;
     ClassRegistration registration_;
 };

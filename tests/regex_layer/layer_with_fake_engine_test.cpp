@@ -12,7 +12,8 @@ using fake::FakeEngine;
 
 namespace {
 
-std::vector<std::string> CallsWithout(const std::vector<std::string>& calls, const std::string& prefix) {
+std::vector<std::string> CallsWithout(const std::vector<std::string>& calls,
+                                      const std::string& prefix) {
     std::vector<std::string> kept;
     for (const auto& c : calls)
         if (c.rfind(prefix, 0) != 0) kept.push_back(c);
@@ -41,13 +42,15 @@ TEST(RegexLayer, CreateWritesPatternAndBothSwitchesButNotGlobal) {
         {{}, "put_IgnoreCase=0", "put_Multiline=0"},
         {{roIgnoreCase}, "put_IgnoreCase=-1", "put_Multiline=0"},
         {{roIgnoreCase, roMultiline}, "put_IgnoreCase=-1", "put_Multiline=-1"},
-        {TRegexOptions::FromBits(0xFC), "put_IgnoreCase=0", "put_Multiline=0"},  // other bits ignored
+        {TRegexOptions::FromBits(0xFC), "put_IgnoreCase=0",
+         "put_Multiline=0"},  // other bits ignored
         {TRegexOptions::FromBits(0xFE), "put_IgnoreCase=0", "put_Multiline=-1"},
     };
     for (const Row& row : rows) {
         FakeEngine engine;
         ComPtr<IRegex> regex = Regex::Create(u"a+", row.options);
-        EXPECT_EQ(engine->calls, (std::vector<std::string>{"create", "put_Pattern", row.ignoreCase, row.multiline}));
+        EXPECT_EQ(engine->calls, (std::vector<std::string>{"create", "put_Pattern", row.ignoreCase,
+                                                           row.multiline}));
         EXPECT_TRUE(engine->globalsWritten.empty());
         EXPECT_EQ(regex->GetPattern(), u"a+");
     }
@@ -65,15 +68,17 @@ TEST(RegexLayer, EveryMatchingOperationWritesGlobalFirst) {
     regex->ReplaceAll(u"s", u"r");
     regex->Replace(u"s", u"r");
     EXPECT_EQ(engine->globalsWritten, (std::vector<com::VARIANT_BOOL>{-1, 0, -1, 0, -1, 0}));
-    EXPECT_EQ(engine->calls, (std::vector<std::string>{"put_Global", "Execute", "put_Global", "Test",
-                                                       "put_Global", "Execute", "put_Global", "Execute",
-                                                       "put_Global", "Replace", "put_Global", "Replace"}));
+    EXPECT_EQ(engine->calls,
+              (std::vector<std::string>{"put_Global", "Execute", "put_Global", "Test", "put_Global",
+                                        "Execute", "put_Global", "Execute", "put_Global", "Replace",
+                                        "put_Global", "Replace"}));
     // The getters never touch Global.
     engine->calls.clear();
     regex->GetPattern();
     regex->GetIgnoreCase();
     regex->GetMultiline();
-    EXPECT_EQ(engine->calls, (std::vector<std::string>{"get_Pattern", "get_IgnoreCase", "get_Multiline"}));
+    EXPECT_EQ(engine->calls,
+              (std::vector<std::string>{"get_Pattern", "get_IgnoreCase", "get_Multiline"}));
 }
 
 TEST(RegexLayer, ResultsAndFlagsAsTheEngineGivesThem) {
@@ -113,8 +118,9 @@ TEST(RegexLayer, NothingIsCached) {
     match->GetValue();
     match->GetSubMatches();
     match->GetSubMatches();
-    EXPECT_EQ(engine->calls, (std::vector<std::string>{"Matches.Count", "Matches.Count", "Match.Value",
-                                                       "Match.Value", "Match.SubMatches", "Match.SubMatches"}));
+    EXPECT_EQ(engine->calls,
+              (std::vector<std::string>{"Matches.Count", "Matches.Count", "Match.Value",
+                                        "Match.Value", "Match.SubMatches", "Match.SubMatches"}));
 }
 
 TEST(RegexLayer, MatchingFailuresAreTranslatedByTheirLow16Bits) {
@@ -163,7 +169,8 @@ TEST(RegexLayer, EveryMatchingOperationIsGuardedIncludingTheGlobalWrite) {
     EXPECT_THROW(regex->ExecuteAll(u"s"), ERegexException);
     EXPECT_THROW(regex->Replace(u"s", u"r"), ERegexException);
     EXPECT_THROW(regex->ReplaceAll(u"s", u"r"), ERegexException);
-    EXPECT_EQ(CallsWithout(engine->calls, "put_").size(), 1u) << "no engine call after the failed write";
+    EXPECT_EQ(CallsWithout(engine->calls, "put_").size(), 1u)
+        << "no engine call after the failed write";
     engine->failures.clear();
     engine->failures["Replace"] = {syntax, u""};
     EXPECT_THROW(regex->ReplaceAll(u"s", u"r"), ERegexException);
@@ -218,7 +225,8 @@ TEST(RegexLayer, MissingInterfacesRaiseIntfCastErrorThroughTheGuard) {
 TEST(RegexLayer, CreationFailureNamesTheClass) {
     com::CoInitialize(nullptr);
     const com::EOleSysError e = Catch<com::EOleSysError>([] { Regex::Create(u"x", {}); });
-    EXPECT_EQ(e.Message(), "Classe non enregistrée, ClassID: {3F4DACA4-160D-11D2-A8E9-00104B365C9F}");
+    EXPECT_EQ(e.Message(),
+              "Classe non enregistrée, ClassID: {3F4DACA4-160D-11D2-A8E9-00104B365C9F}");
     EXPECT_EQ(e.ErrorCode(), com::REGDB_E_CLASSNOTREG);
     com::CoUninitialize();
 }
@@ -259,5 +267,6 @@ TEST(RegexLayer, MessageTableLookup) {
     EXPECT_EQ(LookupEngineMessage(5018), "Unexpected quantifier");
     EXPECT_EQ(LookupEngineMessage(5021), "Invalid range in character set");
     EXPECT_EQ(LookupEngineMessage(7), "Out of Memory");
-    for (int absent : {0, 1, 4, 5000, 5022, 0x1399 + 0x10000, -5017}) EXPECT_EQ(LookupEngineMessage(absent), "") << absent;
+    for (int absent : {0, 1, 4, 5000, 5022, 0x1399 + 0x10000, -5017})
+        EXPECT_EQ(LookupEngineMessage(absent), "") << absent;
 }

@@ -17,7 +17,7 @@ constexpr char16_t kSample[] =
     u"nostrud exerci tation ullamcorper suscipit lobortis nisl ut aliquip ex ea commodo consequat.";
 
 class RealEngine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(com::SUCCEEDED(com::CoInitialize(nullptr))); }
     void TearDown() override { com::CoUninitialize(); }
 
@@ -43,7 +43,9 @@ TEST_F(RealEngine, WorkedExample) {
         const auto& row = expected[static_cast<std::size_t>(i)];
         EXPECT_EQ(match->GetValue(), row[0]);
         EXPECT_EQ(match->GetLength(), static_cast<std::int32_t>(row[0].size()));
-        EXPECT_EQ(std::u16string_view(kSample).substr(static_cast<std::size_t>(match->GetFirstIndex()), row[0].size()), row[0]);
+        EXPECT_EQ(std::u16string_view(kSample).substr(
+                      static_cast<std::size_t>(match->GetFirstIndex()), row[0].size()),
+                  row[0]);
         ComPtr<ISubMatches> subs = match->GetSubMatches();
         ASSERT_EQ(subs->GetCount(), 2);
         EXPECT_EQ(subs->GetItem(0).ToText(), row[1]);

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <functional>
 
 namespace TestSupport {
@@ -13,17 +12,17 @@ inline const QString kKey = QStringLiteral("\\Software\\Korvath\\Vantello");
 
 // Points the user and system settings scopes at a fresh temporary folder for its lifetime.
 class TempConfig {
- public:
-  TempConfig();
-  ~TempConfig();
-  QString Dir() const { return dir_.path(); }
-  QString StoreFolder() const { return dir_.path() + QStringLiteral("/Korvath"); }
-  QString StoreFile() const { return StoreFolder() + QStringLiteral("/Vantello.conf"); }
-  void WriteStore(const QByteArray& contents) const;
-  QByteArray ReadStore() const;
+  public:
+    TempConfig();
+    ~TempConfig();
+    QString Dir() const { return dir_.path(); }
+    QString StoreFolder() const { return dir_.path() + QStringLiteral("/Korvath"); }
+    QString StoreFile() const { return StoreFolder() + QStringLiteral("/Vantello.conf"); }
+    void WriteStore(const QByteArray& contents) const;
+    QByteArray ReadStore() const;
 
- private:
-  QTemporaryDir dir_;
+  private:
+    QTemporaryDir dir_;
 };
 
 // Runs `body` in a forked child as user "nobody" (when we are root, since root ignores

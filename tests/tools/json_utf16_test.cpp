@@ -20,13 +20,15 @@ TEST(JsonUtf16, DecodesStringLiteralsExactly) {
         {R"("plain")", u"plain"},
         {R"("\ud800")", u"\xD800"},
         {R"("\uDC00\ud800")", u"\xDC00\xD800"},
-        {R"("a\udbffb")", u"a\xDBFF" u"b"},
-        {R"("\ud83d\ude00")", u"\U0001F600"},                 // a pair stays a pair
-        {R"("\ud83d\ud83d\ude00")", u"\xD83D\U0001F600"},     // lone high, then a pair
-        {R"("\ude00\ud83d")", u"\xDE00\xD83D"},               // reversed pair: two lone ones
-        {"\"\xEF\xB7\x90\"", u"\xFDD0"},                      // the marker itself, raw
-        {R"("\ufdd0\uFDD0")", u"\xFDD0\xFDD0"},               // and escaped
-        {R"("\\ud800")", u"\\ud800"},                         // an escaped backslash: plain text
+        {R"("a\udbffb")",
+         u"a\xDBFF"
+         u"b"},
+        {R"("\ud83d\ude00")", u"\U0001F600"},              // a pair stays a pair
+        {R"("\ud83d\ud83d\ude00")", u"\xD83D\U0001F600"},  // lone high, then a pair
+        {R"("\ude00\ud83d")", u"\xDE00\xD83D"},            // reversed pair: two lone ones
+        {"\"\xEF\xB7\x90\"", u"\xFDD0"},                   // the marker itself, raw
+        {R"("\ufdd0\uFDD0")", u"\xFDD0\xFDD0"},            // and escaped
+        {R"("\\ud800")", u"\\ud800"},                      // an escaped backslash: plain text
         {R"("\"\ud800\"")", u"\"\xD800\""},
         {R"("\u0000\n")", std::u16string(u"\0\n", 2)},
         {"\"\xC3\xA9\\u00e9\"", u"\u00E9\u00E9"},
@@ -51,7 +53,9 @@ TEST(JsonUtf16, EncodesUtf16Exactly) {
     const std::pair<std::u16string, std::string> cases[] = {
         {u"plain", R"("plain")"},
         {u"\xD800", R"("\ud800")"},
-        {u"a\xDFFF" u"b", R"("a\udfffb")"},
+        {u"a\xDFFF"
+         u"b",
+         R"("a\udfffb")"},
         {u"\xDC00\xD800", R"("\udc00\ud800")"},
         {u"\U0001F600", "\"\xF0\x9F\x98\x80\""},
         {u"\xFDD0", "\"\xEF\xB7\x90\""},
@@ -76,9 +80,11 @@ TEST(JsonUtf16, RoundTripsEverySurrogateUnit) {
 }
 
 TEST(JsonUtf16, BrokenMarksAreRefused) {
-    EXPECT_FALSE(UnmarkedUtf16("\xEF\xB7\x90"));          // a mark at the end
-    EXPECT_FALSE(UnmarkedUtf16("\xEF\xB7\x90" "a"));      // a mark before an ordinary unit
-    EXPECT_FALSE(UnmarkedUtf16("\xff"));                  // not UTF-8
+    EXPECT_FALSE(UnmarkedUtf16("\xEF\xB7\x90"));  // a mark at the end
+    EXPECT_FALSE(
+        UnmarkedUtf16("\xEF\xB7\x90"
+                      "a"));              // a mark before an ordinary unit
+    EXPECT_FALSE(UnmarkedUtf16("\xff"));  // not UTF-8
 }
 
 }  // namespace

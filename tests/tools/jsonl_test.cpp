@@ -9,23 +9,38 @@ namespace {
 
 TEST(VantelloMatchJsonl, AnswersEachRequestInOrderAndGoesOnAfterBadOnes) {
     const std::string requests =
-        R"j({"pattern":"\\s(a[a-z]+)[^a-z]+([a-z]+)","subject":"x amet, con and it"})j" "\n"
-        R"j({"pattern":"(a)|(b)","subject":"ab","global":false})j" "\n"
-        R"j({"pattern":"a)","subject":"x"})j" "\n"
+        R"j({"pattern":"\\s(a[a-z]+)[^a-z]+([a-z]+)","subject":"x amet, con and it"})j"
+        "\n"
+        R"j({"pattern":"(a)|(b)","subject":"ab","global":false})j"
+        "\n"
+        R"j({"pattern":"a)","subject":"x"})j"
+        "\n"
         "{not json\n"
         "\n"  // blank lines are skipped, not answered
-        R"j({"pattern":"B","subject":"abc","op":"test","ignoreCase":true})j" "\n"
-        R"j({"pattern":"^b","subject":"a\nb","op":"test"})j" "\n"
-        R"j({"pattern":"^b","subject":"a\nb","op":"test","multiline":true})j" "\n"
-        R"j({"pattern":"(b)","subject":"abcb","op":"replace","replacement":"[$1]"})j" "\n"
-        R"j({"pattern":"b","subject":"abcb","op":"replace","replacement":"","global":false})j" "\n"
-        R"j({"pattern":"b","subject":"x","bogus":1})j" "\n"
-        R"j([1,2])j" "\n"
-        R"j({"subject":"x"})j" "\n"
-        R"j({"pattern":"b","subject":"b","op":"replace"})j" "\n"
-        R"j({"pattern":"b","subject":"b","op":"count"})j" "\n"
-        R"j({"pattern":"b","subject":"b","global":"yes"})j" "\n"
-        R"j({"pattern":1,"subject":"b"})j" "\n"
+        R"j({"pattern":"B","subject":"abc","op":"test","ignoreCase":true})j"
+        "\n"
+        R"j({"pattern":"^b","subject":"a\nb","op":"test"})j"
+        "\n"
+        R"j({"pattern":"^b","subject":"a\nb","op":"test","multiline":true})j"
+        "\n"
+        R"j({"pattern":"(b)","subject":"abcb","op":"replace","replacement":"[$1]"})j"
+        "\n"
+        R"j({"pattern":"b","subject":"abcb","op":"replace","replacement":"","global":false})j"
+        "\n"
+        R"j({"pattern":"b","subject":"x","bogus":1})j"
+        "\n"
+        R"j([1,2])j"
+        "\n"
+        R"j({"subject":"x"})j"
+        "\n"
+        R"j({"pattern":"b","subject":"b","op":"replace"})j"
+        "\n"
+        R"j({"pattern":"b","subject":"b","op":"count"})j"
+        "\n"
+        R"j({"pattern":"b","subject":"b","global":"yes"})j"
+        "\n"
+        R"j({"pattern":1,"subject":"b"})j"
+        "\n"
         "{\"pattern\":\"a\",\"subject\":\"\xff\"}\n"
         R"j({"pattern":"z","subject":"abc"})j";  // the last line may lack its line break
     const std::vector<std::string> answers = {
@@ -59,7 +74,11 @@ TEST(VantelloMatchJsonl, AnswersEachRequestInOrderAndGoesOnAfterBadOnes) {
     for (std::size_t i = 0; i < answers.size(); ++i) {
         SCOPED_TRACE(i);
         if (answers[i].empty())
-            EXPECT_EQ(lines[i].rfind(R"j({"error":{"code":87,"hresult":"0x80070057","message":"malformed request: not valid JSON: )j", 0), 0u)
+            EXPECT_EQ(
+                lines[i].rfind(
+                    R"j({"error":{"code":87,"hresult":"0x80070057","message":"malformed request: not valid JSON: )j",
+                    0),
+                0u)
                 << lines[i];
         else
             EXPECT_EQ(lines[i], answers[i]);
@@ -69,9 +88,12 @@ TEST(VantelloMatchJsonl, AnswersEachRequestInOrderAndGoesOnAfterBadOnes) {
 TEST(VantelloMatchJsonl, LoneSurrogatesTravelBothWays) {
     // '.' takes one code unit: a pair is cut into two lone halves, which come back escaped.
     const std::string requests =
-        R"j({"pattern":".","subject":"\ud800x\uDC00\ud83d\ude00"})j" "\n"
-        R"j({"pattern":"\ud800","subject":"a\ud800b\ud800\udc00"})j" "\n"
-        R"j({"pattern":"(\udfff)","subject":"\udfff","op":"replace","replacement":"$1\ud801$1"})j" "\n"
+        R"j({"pattern":".","subject":"\ud800x\uDC00\ud83d\ude00"})j"
+        "\n"
+        R"j({"pattern":"\ud800","subject":"a\ud800b\ud800\udc00"})j"
+        "\n"
+        R"j({"pattern":"(\udfff)","subject":"\udfff","op":"replace","replacement":"$1\ud801$1"})j"
+        "\n"
         // U+FDD0, raw or escaped, the one character the encoding treats specially
         "{\"pattern\":\"\\ufdd0.\",\"subject\":\"\xEF\xB7\x90\\ud800\"}\n"
         // a proper pair, raw and escaped, stays one character
@@ -86,8 +108,10 @@ TEST(VantelloMatchJsonl, LoneSurrogatesTravelBothWays) {
         R"j({"index":3,"length":1,"value":"\ud800","submatches":[]}]})j",
         // "\ud801" followed by the group's "\udfff" is a proper pair (U+107FF): written as such
         "{\"result\":\"\\udfff\xF0\x90\x9F\xBF\"}",
-        "{\"matches\":[{\"index\":0,\"length\":2,\"value\":\"\xEF\xB7\x90\\ud800\",\"submatches\":[]}]}",
-        "{\"matches\":[{\"index\":0,\"length\":2,\"value\":\"\xF0\x9F\x98\x80\",\"submatches\":[]}]}",
+        "{\"matches\":[{\"index\":0,\"length\":2,\"value\":\"\xEF\xB7\x90\\ud800\",\"submatches\":["
+        "]}]}",
+        "{\"matches\":[{\"index\":0,\"length\":2,\"value\":\"\xF0\x9F\x98\x80\",\"submatches\":[]}]"
+        "}",
     };
     const ToolRun run = RunTool({"--jsonl"}, requests);
     EXPECT_EQ(run.exitStatus, 0);

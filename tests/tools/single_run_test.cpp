@@ -15,12 +15,12 @@ constexpr const char* kSamplePattern = R"(\s(a[a-z]+)[^a-z]+([a-z]+))";
 constexpr const char* kSub = "          [";  // ten blanks
 
 TEST(VantelloMatch, WorkedExampleListsTheWindowsFifteenLines) {
-    const std::string expected = std::string("[0]  amet, consectetuer\n") +
-                                 kSub + "0] amet\n" + kSub + "1] consectetuer\n" +
-                                 "[1]  adipiscing elit\n" + kSub + "0] adipiscing\n" + kSub + "1] elit\n" +
-                                 "[2]  aliquam erat\n" + kSub + "0] aliquam\n" + kSub + "1] erat\n" +
-                                 "[3]  ad minim\n" + kSub + "0] ad\n" + kSub + "1] minim\n" +
-                                 "[4]  aliquip ex\n" + kSub + "0] aliquip\n" + kSub + "1] ex\n";
+    const std::string expected = std::string("[0]  amet, consectetuer\n") + kSub + "0] amet\n" +
+                                 kSub + "1] consectetuer\n" + "[1]  adipiscing elit\n" + kSub +
+                                 "0] adipiscing\n" + kSub + "1] elit\n" + "[2]  aliquam erat\n" +
+                                 kSub + "0] aliquam\n" + kSub + "1] erat\n" + "[3]  ad minim\n" +
+                                 kSub + "0] ad\n" + kSub + "1] minim\n" + "[4]  aliquip ex\n" +
+                                 kSub + "0] aliquip\n" + kSub + "1] ex\n";
     const ToolRun fromStdin = RunTool({kSamplePattern}, kSampleText);
     EXPECT_EQ(fromStdin.out, expected);
     EXPECT_EQ(fromStdin.err, "");
@@ -41,8 +41,9 @@ struct RunCase {
     std::string out;
     int exitStatus;
 };
-void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RunTable : public ::testing::TestWithParam<RunCase> {};
 
@@ -60,16 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"AllMatchesByDefault", {"a."}, "ab ac", "[0] ab\n[1] ac\n", 0},
         RunCase{"FirstOnly", {"-1", "a."}, "ab ac", "[0] ab\n", 0},
         RunCase{"NoMatch", {"z"}, "abc", "-- rien --\n", 1},
-        RunCase{"EmptyGroupLineEndsAfterTheSeparator", {"a(x)?"}, "a",
-                "[0] a\n          [0] \n", 0},
+        RunCase{
+            "EmptyGroupLineEndsAfterTheSeparator", {"a(x)?"}, "a", "[0] a\n          [0] \n", 0},
         RunCase{"IgnoreCase", {"-i", "B"}, "abc", "[0] b\n", 0},
         RunCase{"CaseMattersWithoutI", {"B"}, "abc", "-- rien --\n", 1},
         RunCase{"Multiline", {"-m", "^c"}, "ab\ncd", "[0] c\n", 0},
         RunCase{"NotMultilineWithoutM", {"^c"}, "ab\ncd", "-- rien --\n", 1},
         RunCase{"BothSwitches", {"-i", "-m", "^C$"}, "ab\nc\n", "[0] c\n", 0},
         RunCase{"ValueWithALineBreakStaysOneLine", {"b\\s+c"}, "ab\n c", "[0] b\n c\n", 0},
-        RunCase{"ElevenMatchesNumberedToTen", {"\\d"}, "0123456789x0",
-                "[0] 0\n[1] 1\n[2] 2\n[3] 3\n[4] 4\n[5] 5\n[6] 6\n[7] 7\n[8] 8\n[9] 9\n[10] 0\n", 0},
+        RunCase{"ElevenMatchesNumberedToTen",
+                {"\\d"},
+                "0123456789x0",
+                "[0] 0\n[1] 1\n[2] 2\n[3] 3\n[4] 4\n[5] 5\n[6] 6\n[7] 7\n[8] 8\n[9] 9\n[10] 0\n",
+                0},
         RunCase{"SubjectKeepsItsFinalLineBreak", {"\\n"}, "a\n", "[0] \n\n", 0},
         RunCase{"NonAsciiText", {"é+"}, "caféé", "[0] éé\n", 0},
         RunCase{"PatternAfterDoubleDash", {"--", "-1"}, "a-1", "[0] -1\n", 0},
@@ -85,8 +89,9 @@ struct ErrorCase {
     std::string input;
     std::string err;  // exactly, or (for usage errors) the start of it
 };
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ErrorTable : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -103,23 +108,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Pattern errors read as in the window's error box: the message and a full stop.
         ErrorCase{"SyntaxError", {"a)"}, "abc", "Syntax error in regular expression.\n"},
-        ErrorCase{"SyntaxErrorWhenReplacing", {"-r", "x", "a)"}, "abc",
+        ErrorCase{"SyntaxErrorWhenReplacing",
+                  {"-r", "x", "a)"},
+                  "abc",
                   "Syntax error in regular expression.\n"},
         ErrorCase{"ExpectedParen", {"(a"}, "abc", "Expected ')' in regular expression.\n"},
         ErrorCase{"ExpectedBracket", {"[a"}, "abc", "Expected ']' in regular expression.\n"},
         ErrorCase{"UnexpectedQuantifier", {"*"}, "abc", "Unexpected quantifier.\n"},
         ErrorCase{"InvalidRange", {"[z-a]"}, "abc", "Invalid range in character set.\n"},
-        ErrorCase{"InvalidUtf8Subject", {"a"}, "ab\xff",
+        ErrorCase{"InvalidUtf8Subject",
+                  {"a"},
+                  "ab\xff",
                   "vantello-match: standard input: invalid UTF-8 at byte 2"},
-        ErrorCase{"LoneSurrogateInUtf8", {"a"}, "\xed\xa0\x80", "vantello-match: standard input: invalid UTF-8"},
-        ErrorCase{"MissingFile", {"a", "/nonexistent/vantello/subject"}, "",
+        ErrorCase{"LoneSurrogateInUtf8",
+                  {"a"},
+                  "\xed\xa0\x80",
+                  "vantello-match: standard input: invalid UTF-8"},
+        ErrorCase{"MissingFile",
+                  {"a", "/nonexistent/vantello/subject"},
+                  "",
                   "vantello-match: /nonexistent/vantello/subject: No such file or directory\n"},
         ErrorCase{"NoPattern", {}, "", "vantello-match: missing PATTERN\nusage: "},
         ErrorCase{"UnknownOption", {"-x", "a"}, "", "vantello-match: unknown option -x\nusage: "},
         ErrorCase{"ReplacementMissing", {"a", "-r"}, "", "vantello-match: -r needs a replacement"},
         ErrorCase{"TooManyOperands", {"a", "b", "c"}, "", "vantello-match: too many arguments"},
         ErrorCase{"JsonlTakesNoOperands", {"--jsonl", "a"}, "", "vantello-match: --jsonl takes no"},
-        ErrorCase{"PatternNotUtf8", {"\xff"}, "", "vantello-match: the pattern is not valid UTF-8"}),
+        ErrorCase{
+            "PatternNotUtf8", {"\xff"}, "", "vantello-match: the pattern is not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

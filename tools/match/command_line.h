@@ -18,12 +18,12 @@ struct MatchCommand {
     bool firstOnly = false;                     // -1: Execute / Replace instead of the "All" forms
     std::optional<std::u16string> replacement;  // -r: print the replaced text
     std::u16string pattern;
-    std::optional<std::string> file;            // none: standard input
+    std::optional<std::string> file;  // none: standard input
 };
 
 // A command line that cannot be run; the message says why.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -13,9 +13,15 @@ constexpr char16_t kMark = 0xFDD0;
 constexpr char16_t kPrivateBase = 0xE000;
 constexpr std::string_view kMarkUtf8 = "\xEF\xB7\x90";  // U+FDD0
 
-bool IsSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-bool IsHigh(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsSurrogate(std::uint32_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+bool IsHigh(std::uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(std::uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 std::string UnitEscape(std::uint32_t unit) {
     char text[8];
@@ -30,10 +36,14 @@ std::optional<std::uint32_t> EscapeAt(std::string_view json, std::size_t at) {
     for (std::size_t i = at + 2; i < at + 6; ++i) {
         const char c = json[i];
         value *= 16;
-        if (c >= '0' && c <= '9') value += static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') value += static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') value += static_cast<std::uint32_t>(c - 'A' + 10);
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            value += static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value += static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value += static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
     }
     return value;
 }

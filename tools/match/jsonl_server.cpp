@@ -23,8 +23,9 @@ using Json = nlohmann::ordered_json;  // answers keep the documented order of th
 constexpr com::HRESULT kTypeMismatch = com::MakeHResult(0x80020005);  // DISP_E_TYPEMISMATCH
 
 class MalformedRequest : public std::runtime_error {
-public:
-    explicit MalformedRequest(const std::string& why) : std::runtime_error("malformed request: " + why) {}
+  public:
+    explicit MalformedRequest(const std::string& why)
+        : std::runtime_error("malformed request: " + why) {}
 };
 
 enum class Operation { Execute, Test, Replace };
@@ -83,10 +84,14 @@ Request ParseRequest(std::string_view line) {
             request.global = BoolField(value, key);
         } else if (key == "op") {
             const std::u16string op = TextField(value, key);
-            if (op == u"execute") request.op = Operation::Execute;
-            else if (op == u"test") request.op = Operation::Test;
-            else if (op == u"replace") request.op = Operation::Replace;
-            else throw MalformedRequest("\"op\" must be \"execute\", \"test\" or \"replace\"");
+            if (op == u"execute")
+                request.op = Operation::Execute;
+            else if (op == u"test")
+                request.op = Operation::Test;
+            else if (op == u"replace")
+                request.op = Operation::Replace;
+            else
+                throw MalformedRequest("\"op\" must be \"execute\", \"test\" or \"replace\"");
         } else {
             throw MalformedRequest("unknown field \"" + key + "\"");
         }
@@ -98,7 +103,9 @@ Request ParseRequest(std::string_view line) {
     return request;
 }
 
-Json JsonText(std::u16string_view text) { return MarkedUtf8(text); }
+Json JsonText(std::u16string_view text) {
+    return MarkedUtf8(text);
+}
 
 // A UTF-8 message (no lone surrogates) as a JSON string value.
 Json JsonMessage(const std::string& message) {
@@ -107,8 +114,8 @@ Json JsonMessage(const std::string& message) {
 }
 
 Json ExecuteAnswer(VBScriptRegex::IRegex& regex, const Request& request) {
-    const auto matches = request.global ? regex.ExecuteAll(request.subject)
-                                        : regex.Execute(request.subject);
+    const auto matches =
+        request.global ? regex.ExecuteAll(request.subject) : regex.Execute(request.subject);
     Json list = Json::array();
     const std::int32_t count = matches->GetCount();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -120,7 +127,8 @@ Json ExecuteAnswer(VBScriptRegex::IRegex& regex, const Request& request) {
             const com::Variant group = subMatches->GetItem(j);
             // Empty: the group took no part. Anything else is converted as the window would
             // (Null cannot become text and fails the request).
-            groups.push_back(group.vt() == com::VT_EMPTY ? Json(nullptr) : JsonText(group.ToText()));
+            groups.push_back(group.vt() == com::VT_EMPTY ? Json(nullptr)
+                                                         : JsonText(group.ToText()));
         }
         Json entry;
         entry["index"] = match->GetFirstIndex();
@@ -136,14 +144,15 @@ Json Answer(const Request& request) {
     const auto regex = VBScriptRegex::Regex::Create(
         request.pattern, RegexOptions(request.ignoreCase, request.multiline));
     switch (request.op) {
-        case Operation::Test: return Json{{"test", regex->Test(request.subject)}};
+        case Operation::Test:
+            return Json{{"test", regex->Test(request.subject)}};
         case Operation::Replace:
-            return Json{{"result", JsonText(request.global
-                                                ? regex->ReplaceAll(request.subject,
-                                                                    request.replacement)
-                                                : regex->Replace(request.subject,
-                                                                 request.replacement))}};
-        case Operation::Execute: break;
+            return Json{
+                {"result",
+                 JsonText(request.global ? regex->ReplaceAll(request.subject, request.replacement)
+                                         : regex->Replace(request.subject, request.replacement))}};
+        case Operation::Execute:
+            break;
     }
     return ExecuteAnswer(*regex.get(), request);
 }

@@ -21,7 +21,7 @@ constexpr int kExitError = 2;
 
 // The thread's COM apartment for the life of the program.
 class Apartment {
-public:
+  public:
     Apartment() { com::CoInitialize(nullptr); }
     ~Apartment() { com::CoUninitialize(); }
     Apartment(const Apartment&) = delete;
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     using namespace vantello::tools;
     std::ios::sync_with_stdio(false);
     try {
-        const MatchCommand command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const MatchCommand command =
+            ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         Apartment apartment;
         const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
         if (command.jsonl) {

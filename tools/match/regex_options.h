@@ -7,9 +7,12 @@ namespace vantello::tools {
 
 inline VBScriptRegex::TRegexOptions RegexOptions(bool ignoreCase, bool multiline) {
     VBScriptRegex::TRegexOptions options;
-    if (ignoreCase && multiline) options = {VBScriptRegex::roIgnoreCase, VBScriptRegex::roMultiline};
-    else if (ignoreCase) options = {VBScriptRegex::roIgnoreCase};
-    else if (multiline) options = {VBScriptRegex::roMultiline};
+    if (ignoreCase && multiline)
+        options = {VBScriptRegex::roIgnoreCase, VBScriptRegex::roMultiline};
+    else if (ignoreCase)
+        options = {VBScriptRegex::roIgnoreCase};
+    else if (multiline)
+        options = {VBScriptRegex::roMultiline};
     return options;
 }
 

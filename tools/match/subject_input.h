@@ -12,7 +12,7 @@ namespace vantello::tools {
 
 // The input cannot be read or is not UTF-8; the message names the input and the fault.
 class InputError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
