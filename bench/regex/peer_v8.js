@@ -5,8 +5,11 @@
 // PATTERN and HAYSTACK are UTF-16LE files written by the benchmark from the same UTF-16 text the
 // other engines search. FLAGS is "-", "i", "m" or "im"; the RegExp gets "g" plus those.
 // The global search is the exec loop with the benchmark's rule: after an empty match lastIndex
-// moves one code unit on. Every match array (with its captures) is kept, as the other peers keep
-// theirs. Timing follows bench/regex/timing.cpp: a warm-up run, then samples until the time cap
+// moves one code unit on. exec builds every match's array with all its captures; the loop keeps
+// the match's start and end in a reused Int32Array (as the other peers keep offsets in a reused
+// vector) and lets the array go. Keeping the arrays themselves costs V8 garbage collection (about
+// 5x on \w+ over a novel), and asking for the capture offsets (flag d) 2-4x: this is V8 at its
+// fastest, so a comparison with it errs in V8's favour. Timing follows bench/regex/timing.cpp: a warm-up run, then samples until the time cap
 // or the sample limit; runs shorter than MIN_SAMPLE_NS are batched. Prints one line:
 //   count=N checksum=N runs=N samples=N median_ns=N compile_ns=N
 // An invalid pattern prints "unsupported=<message>" and exits with status 3.
@@ -42,14 +45,22 @@ try {
   process.exit(3);
 }
 
-const matches = [];
+let offsets = new Int32Array(1024);
+let stored = 0;  // int32s in use: two per match
 function findAll() {
-  matches.length = 0;
+  stored = 0;
   re.lastIndex = 0;
   let m;
   while ((m = re.exec(text)) !== null) {
-    matches.push(m);
-    if (m[0].length === 0) re.lastIndex++;
+    if (stored + 2 > offsets.length) {
+      const bigger = new Int32Array(offsets.length * 2);
+      bigger.set(offsets);
+      offsets = bigger;
+    }
+    const length = m[0].length;
+    offsets[stored++] = m.index;
+    offsets[stored++] = m.index + length;
+    if (length === 0) re.lastIndex++;
   }
 }
 
@@ -74,7 +85,7 @@ if (first >= capNs || Number(maxSamples) <= 1) {
 }
 
 let checksum = 0;
-for (const m of matches) checksum += m[0].length;
-process.stdout.write(`count=${matches.length} checksum=${checksum} runs=${runs} ` +
+for (let i = 0; i < stored; i += 2) checksum += offsets[i + 1] - offsets[i];
+process.stdout.write(`count=${stored / 2} checksum=${checksum} runs=${runs} ` +
                      `samples=${samples.length} median_ns=${Math.round(median(samples))} ` +
                      `compile_ns=${Math.round(median(compileTimes))}\n`);
