@@ -4,7 +4,7 @@
 # Usage: scripts/install-deps.sh [build|run|bench|fuzz|format]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libqt6svg6 nlohmann-json3-dev nodejs)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libqt6svg6 nlohmann-json3-dev libcli11-dev nodejs)
 for extra in "$@"; do
   case "$extra" in
     build) ;;

@@ -130,8 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "vantello-match: /nonexistent/vantello/subject: No such file or directory\n"},
         ErrorCase{"NoPattern", {}, "", "vantello-match: missing PATTERN\nusage: "},
         ErrorCase{"UnknownOption", {"-x", "a"}, "", "vantello-match: unknown option -x\nusage: "},
-        ErrorCase{"ReplacementMissing", {"a", "-r"}, "", "vantello-match: -r needs a replacement"},
-        ErrorCase{"TooManyOperands", {"a", "b", "c"}, "", "vantello-match: too many arguments"},
+        ErrorCase{
+            "ReplacementMissing", {"a", "-r"}, "", "vantello-match: -r needs a value\nusage: "},
+        ErrorCase{"PatternMissingAfterE", {"-e"}, "", "vantello-match: -e needs a value\nusage: "},
+        ErrorCase{"TwoUnknownOptionsInOrder",
+                  {"-x", "-y", "a"},
+                  "",
+                  "vantello-match: unknown options -x -y\nusage: "},
+        ErrorCase{"ModesExcludeEachOther", {"-c", "--json", "a"}, "", "vantello-match: "},
+        ErrorCase{"PatternGivenTwice", {"-e", "a", "-f", "p"}, "", "vantello-match: "},
         ErrorCase{"JsonlTakesNoOperands", {"--jsonl", "a"}, "", "vantello-match: --jsonl takes no"},
         ErrorCase{
             "PatternNotUtf8", {"\xff"}, "", "vantello-match: the pattern is not valid UTF-8"}),

@@ -1,12 +1,12 @@
-// Reads the subject of a single run: the whole of FILE (or of standard input when there is no
-// FILE or it is "-"), byte for byte, as UTF-8. Nothing is trimmed: a final line break is part of
-// the subject.
+// Reads the subject of a run: the whole of a file (or of standard input for "-"), byte for
+// byte, as UTF-8, converted once into UTF-16. Nothing is trimmed: a final line break is part of
+// the subject. The bytes are read in one pass into a buffer of the file's size and released
+// once converted, so a file of n bytes takes at most n bytes plus its UTF-16 form.
 #pragma once
 
-#include <istream>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vantello::tools {
 
@@ -16,7 +16,11 @@ class InputError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::u16string ReadSubject(const std::optional<std::string>& file, std::istream& standardInput);
+// `name` is a path, or "-" for standard input.
+std::u16string ReadSubject(const std::string& name);
+
+// The UTF-8 bytes of a whole file (standard input for "-"). Throws InputError.
+std::string ReadBytes(const std::string& name);
 
 // The UTF-8 bytes as UTF-16; `name` is used in the InputError message.
 std::u16string DecodeSubject(std::string_view bytes, const std::string& name);
