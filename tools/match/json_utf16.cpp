@@ -93,25 +93,28 @@ std::string ProtectLoneSurrogates(std::string_view json) {
 }
 
 std::optional<std::u16string> UnmarkedUtf16(std::string_view markedUtf8) {
-    std::optional<std::u16string> marked = com::FromUtf8(markedUtf8);
-    if (!marked) return std::nullopt;
-    std::u16string text;
-    text.reserve(marked->size());
-    for (std::size_t i = 0; i < marked->size(); ++i) {
-        const char16_t c = (*marked)[i];
+    std::optional<std::u16string> text = com::FromUtf8(markedUtf8);
+    if (!text) return std::nullopt;
+    // Unmarked in place: a mark and its partner become one unit, so the text only shrinks and
+    // a large subject is never held twice.
+    std::u16string& units = *text;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
         if (c != kMark) {
-            text += c;
+            units[kept++] = c;
             continue;
         }
-        if (++i == marked->size()) return std::nullopt;
-        const char16_t what = (*marked)[i];
+        if (++i == units.size()) return std::nullopt;
+        const char16_t what = units[i];
         if (what == kMark)
-            text += kMark;
+            units[kept++] = kMark;
         else if (what >= kPrivateBase && what < kPrivateBase + 0x800)
-            text += static_cast<char16_t>(0xD800 + (what - kPrivateBase));
+            units[kept++] = static_cast<char16_t>(0xD800 + (what - kPrivateBase));
         else
             return std::nullopt;
     }
+    units.resize(kept);
     return text;
 }
 
