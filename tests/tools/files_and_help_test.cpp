@@ -69,6 +69,24 @@ TEST_F(VantelloMatchFiles, PatternFromAFileKeepsQuotesAndLineBreaks) {
     ::unlink(patternFile.c_str());
 }
 
+// A file is decoded a megabyte at a time: characters cut by a piece's end must come out whole,
+// and a fault after the first piece must be placed by its offset in the whole file.
+TEST_F(VantelloMatchFiles, CharactersCutBetweenReadPiecesStayWhole) {
+    const std::string big = TempPath("pieces.txt");
+    std::string text(1048575, 'x');
+    text += "\xC3\xA9";  // é across the first megabyte's end
+    for (int i = 0; i < 300000; ++i) text += "\xF0\x9F\x98\x80";  // 4-byte characters
+    WriteFile(big, text);
+    EXPECT_EQ(RunTool({"-c", "[^x]", big}).out, "600001\n");  // é and two units per pair
+
+    WriteFile(big, text + "\xFF");
+    const ToolRun bad = RunTool({"-c", "x", big});
+    EXPECT_EQ(bad.err, "vantello-match: " + big + ": invalid UTF-8 at byte " +
+                           std::to_string(text.size()) + " (the subject must be UTF-8 text)\n");
+    EXPECT_EQ(bad.exitStatus, 2);
+    ::unlink(big.c_str());
+}
+
 TEST(VantelloMatchHelp, HelpListsEveryOptionTheStatusesAndExamples) {
     const ToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.exitStatus, 0);

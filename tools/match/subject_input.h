@@ -1,7 +1,7 @@
 // Reads the subject of a run: the whole of a file (or of standard input for "-"), byte for
 // byte, as UTF-8, converted once into UTF-16. Nothing is trimmed: a final line break is part of
-// the subject. The bytes are read in one pass into a buffer of the file's size and released
-// once converted, so a file of n bytes takes at most n bytes plus its UTF-16 form.
+// the subject. The bytes are read in one pass and decoded a megabyte at a time, so a file takes
+// its UTF-16 form and one megabyte.
 #pragma once
 
 #include <stdexcept>
@@ -19,7 +19,8 @@ class InputError : public std::runtime_error {
 // `name` is a path, or "-" for standard input.
 std::u16string ReadSubject(const std::string& name);
 
-// The UTF-8 bytes of a whole file (standard input for "-"). Throws InputError.
+// The UTF-8 bytes of a whole file (standard input for "-"), for small inputs (a pattern file).
+// Throws InputError.
 std::string ReadBytes(const std::string& name);
 
 // The UTF-8 bytes as UTF-16; `name` is used in the InputError message.
