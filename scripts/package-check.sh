@@ -14,10 +14,10 @@ debs=("$BUILD"/vantello_*.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "package-check: expected one package, found: ${debs[*]}" >&2; exit 1; }
 deb=$(basename "${debs[0]}")
 echo "package-check: $deb"
-dpkg-deb --info "${debs[0]}" | sed -n '/Package:/,$p'
+dpkg-deb --field "${debs[0]}"
 
 # lintian refuses nothing as root, but says so; its findings are what matter.
-lintian --fail-on error --no-tag-display-limit "${debs[0]}" || {
+lintian --fail-on error --tag-display-limit 0 "${debs[0]}" || {
   echo "package-check: lintian found errors" >&2
   exit 1
 }
