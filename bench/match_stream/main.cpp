@@ -50,8 +50,9 @@ Peak RunChild(const std::vector<std::string>& args, const std::string& stdinPath
     return peak;
 }
 
-// Words of the sample text separated by blanks, `bytes` long.
-void WriteWords(std::ostream& out, std::size_t bytes) {
+// Words of the sample text separated by blanks (and, in a file, by some line breaks; a JSON
+// string may hold none), `bytes` long.
+void WriteWords(std::ostream& out, std::size_t bytes, bool lineBreaks) {
     static const char* const kWords[] = {"lorem",        "ipsum",      "dolor", "sit", "amet",
                                          "consectetuer", "adipiscing", "elit",  "sed", "diam"};
     std::mt19937 random(7);
@@ -61,7 +62,7 @@ void WriteWords(std::ostream& out, std::size_t bytes) {
         chunk.clear();
         while (chunk.size() < (1 << 16)) {
             chunk += kWords[random() % 10];
-            chunk += (random() % 12 == 0) ? '\n' : ' ';
+            chunk += lineBreaks && random() % 12 == 0 ? '\n' : ' ';
         }
         const std::size_t take = std::min(chunk.size(), bytes - written);
         out.write(chunk.data(), std::streamsize(take));
@@ -80,15 +81,20 @@ void Report(const char* name, double inputMb, const Peak& peak, double budget) {
 
 int main(int argc, char** argv) {
     std::size_t mb = 100;
+    std::string only;  // empty: every case
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--mb" && i + 1 < argc) {
             mb = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: vantello-bench-match-stream [--mb N]\n");
+            std::fprintf(
+                stderr, "usage: vantello-bench-match-stream [--mb N] [--only jsonl|lines|count]\n");
             return 2;
         }
     }
+    const auto wanted = [&](const char* name) { return only.empty() || only == name; };
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = tmp ? tmp : "/tmp";
     const std::string request = dir + "/vantello_bench_stream_request.jsonl";
@@ -96,19 +102,22 @@ int main(int argc, char** argv) {
     {
         std::ofstream out(request, std::ios::binary);
         out << R"({"pattern":"\\w+","subject":")";
-        WriteWords(out, mb << 20);  // the words hold no character that JSON must escape
+        WriteWords(out, mb << 20, false);  // nothing that JSON must escape
         out << "\"}\n";
     }
     {
         std::ofstream out(subject, std::ios::binary);
-        WriteWords(out, (2 * mb) << 20);
+        WriteWords(out, (2 * mb) << 20, true);
     }
     std::printf("%-34s %9s %9s %7s %8s\n", "case", "input MB", "peak MB", "ratio", "seconds");
     // Budgets: a request is held as its line, the parser's copy of the subject and the subject in
     // UTF-16 (2 bytes a unit): about 5x. A file is held as its bytes and its UTF-16 form: 3x.
-    Report("--jsonl execute \\w+", double(mb), RunChild({"--jsonl"}, request), 6.0);
-    Report("lines (.)", double(2 * mb), RunChild({"(.)", subject}, "/dev/null"), 3.2);
-    Report("-c (.)", double(2 * mb), RunChild({"-c", "(.)", subject}, "/dev/null"), 3.2);
+    if (wanted("jsonl"))
+        Report("--jsonl execute \\w+", double(mb), RunChild({"--jsonl"}, request), 6.0);
+    if (wanted("lines"))
+        Report("lines (.)", double(2 * mb), RunChild({"(.)", subject}, "/dev/null"), 3.2);
+    if (wanted("count"))
+        Report("-c (.)", double(2 * mb), RunChild({"-c", "(.)", subject}, "/dev/null"), 3.2);
     ::unlink(request.c_str());
     ::unlink(subject.c_str());
     return 0;
