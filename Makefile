@@ -1,13 +1,14 @@
 # The two set-up commands of the README live here:
 #   make run   installs what is missing, builds and starts the window
 #   make test  installs what is missing, builds and runs every test
-# Other targets: build, bench, sanitize (ASan/UBSan build of the non-GUI tests), fuzz, install, clean.
+# Other targets: build, bench, sanitize (ASan/UBSan build of the non-GUI tests), fuzz, install,
+# package (the Debian package vantello_<version>_<arch>.deb in $(BUILD)), clean.
 BUILD ?= build
 SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test sanitize bench fuzz install clean
+.PHONY: deps build run test sanitize bench fuzz install package clean
 
 deps:
 	@bash scripts/install-deps.sh build
@@ -39,6 +40,10 @@ bench:
 
 install: build
 	cmake --install $(BUILD)
+
+package: build
+	@bash scripts/install-deps.sh build package
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

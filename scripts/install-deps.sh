@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Vantello need,
 # but only those that are missing. Runs apt-get as root, or through sudo otherwise.
-# Usage: scripts/install-deps.sh [build|run|bench|fuzz|format]...
+# Usage: scripts/install-deps.sh [build|run|bench|fuzz|format|package]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libqt6svg6 nlohmann-json3-dev nodejs)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libqt6svg6 nlohmann-json3-dev libcli11-dev nodejs)
 for extra in "$@"; do
   case "$extra" in
     build) ;;
@@ -12,6 +12,7 @@ for extra in "$@"; do
     bench) packages+=(libpcre2-dev libre2-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     format) packages+=(clang-format) ;;
+    package) packages+=(dpkg-dev lintian appstream) ;;
     *) echo "install-deps: unknown group '$extra'" >&2; exit 2 ;;
   esac
 done

@@ -1,14 +1,33 @@
-// The reversible marking that lets the JSON library carry lone surrogates: round trips through
-// the library itself, in both directions.
+// JSON strings that carry UTF-16 exactly: the reversible marking that lets the JSON library read
+// lone surrogates, the writer of answer strings, and round trips through both.
 #include "tools/match/json_utf16.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "tools/match/json_writer.h"
 
 namespace {
 
 using namespace vantello::tools;
+
+// What json::WriteString writes for `text`, caught in a temporary file.
+std::string Written(std::u16string_view text) {
+    std::FILE* file = std::tmpfile();
+    {
+        Output out(::fileno(file));
+        json::WriteString(out, text);
+        out.Flush();
+    }
+    std::string bytes;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
+    std::fclose(file);
+    return bytes;
+}
 
 struct DecodeCase {
     const char* json;  // one JSON string literal
@@ -61,17 +80,19 @@ TEST(JsonUtf16, EncodesUtf16Exactly) {
         {u"\xFDD0", "\"\xEF\xB7\x90\""},
         {u"\xFDD0\xD800\xFDD0", "\"\xEF\xB7\x90\\ud800\xEF\xB7\x90\""},
         {u"\"\\\n", R"("\"\\\n")"},
+        {std::u16string(u"\0\x1F\t\r\b\f", 6), R"("\u0000\u001f\t\r\b\f")"},
+        {u"caf\u00E9", "\"caf\xC3\xA9\""},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(expected);
-        EXPECT_EQ(EscapeMarks(nlohmann::json(MarkedUtf8(text)).dump()), expected);
+        EXPECT_EQ(Written(text), expected);
     }
 }
 
 TEST(JsonUtf16, RoundTripsEverySurrogateUnit) {
     for (char16_t unit = 0xD800; unit <= 0xDFFF; ++unit) {
         const std::u16string text = {u'x', unit, u'y'};
-        const std::string json = EscapeMarks(nlohmann::json(MarkedUtf8(text)).dump());
+        const std::string json = Written(text);
         const auto back =
             UnmarkedUtf16(nlohmann::json::parse(ProtectLoneSurrogates(json)).get<std::string>());
         ASSERT_TRUE(back) << json;

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,13 @@ namespace tool_test {
 struct ToolRun {
     int exitStatus = -1;
     std::string out, err;
+};
+
+// How the child is set up beyond its arguments and input.
+struct RunLimits {
+    std::optional<std::string> stdoutPath;    // instead of a temporary file (e.g. /dev/full)
+    std::optional<std::string> stdinPath;     // instead of the given input
+    std::optional<rlim_t> addressSpaceBytes;  // RLIMIT_AS, as `ulimit -v` sets it
 };
 
 inline std::string TempPath(const std::string& name) {
@@ -33,9 +42,25 @@ inline std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = {}) {
-    const std::string inPath = TempPath("in"), outPath = TempPath("out"), errPath = TempPath("err");
-    WriteFile(inPath, input);
+// Replaces the calling (child) process by vantello-match with `args`.
+[[noreturn]] inline void ExecTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(VANTELLO_MATCH_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VANTELLO_MATCH_PATH, argv.data());
+    ::_exit(127);
+}
+
+inline int ExitStatusOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = {},
+                       const RunLimits& limits = {}) {
+    const std::string inPath = limits.stdinPath.value_or(TempPath("in"));
+    const std::string outPath = limits.stdoutPath.value_or(TempPath("out"));
+    const std::string errPath = TempPath("err");
+    if (!limits.stdinPath) WriteFile(inPath, input);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -47,20 +72,20 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& 
         redirect(inPath, O_RDONLY, 0);
         redirect(outPath, O_WRONLY | O_CREAT | O_TRUNC, 1);
         redirect(errPath, O_WRONLY | O_CREAT | O_TRUNC, 2);
-        std::vector<char*> argv{const_cast<char*>(VANTELLO_MATCH_PATH)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VANTELLO_MATCH_PATH, argv.data());
-        ::_exit(127);
+        if (limits.addressSpaceBytes) {
+            const rlimit limit{*limits.addressSpaceBytes, *limits.addressSpaceBytes};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+        }
+        ExecTool(args);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ToolRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(outPath);
+    run.exitStatus = ExitStatusOf(status);
+    if (!limits.stdoutPath) run.out = ReadFile(outPath);
     run.err = ReadFile(errPath);
-    ::unlink(inPath.c_str());
-    ::unlink(outPath.c_str());
+    if (!limits.stdinPath) ::unlink(inPath.c_str());
+    if (!limits.stdoutPath) ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
     return run;
 }

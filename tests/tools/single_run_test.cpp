@@ -80,7 +80,41 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ReplaceAll", {"-r", "<$1>", "(b)"}, "abcb", "a<b>c<b>", 0},
         RunCase{"ReplaceFirst", {"-1", "-r", "<$&>", "b"}, "abcb", "a<b>cb", 0},
         RunCase{"ReplaceWithoutMatchPrintsTheSubject", {"-r", "x", "z"}, "abc\n", "abc\n", 1},
-        RunCase{"ReplaceWithIgnoreCase", {"-i", "-r", "", "B"}, "aBcb", "ac", 0}),
+        RunCase{"ReplaceWithIgnoreCase", {"-i", "-r", "", "B"}, "aBcb", "ac", 0},
+        RunCase{"Count", {"-c", "a"}, "banana", "3\n", 0},
+        RunCase{"CountNone", {"-c", "z"}, "banana", "0\n", 1},
+        RunCase{"CountFirstOnly", {"-c", "-1", "a"}, "banana", "1\n", 0},
+        RunCase{"CountsEmptyMatchesAsTheWindowLists", {"-c", "x*"}, "ab", "3\n", 0},
+        RunCase{"OnlyValues", {"-o", "a."}, "ab ac", "ab\nac\n", 0},
+        RunCase{"OnlyValuesEscapeLineBreaksAndBackslash",
+                {"-o", "[\\s\\S]+"},
+                "a\\b\r\nc",
+                "a\\\\b\\r\\nc\n",
+                0},
+        RunCase{"OnlyValuesNoMatch", {"-o", "z"}, "ab", "", 1},
+        RunCase{"PatternStartingWithDashAfterE", {"-e", "-x"}, "a-x", "[0] -x\n", 0},
+        RunCase{"CombinedShortOptions", {"-i1", "B"}, "abcb", "[0] b\n", 0},
+        RunCase{"BracketListPatternIsNotSplit", {"[a,b]"}, "b,", "[0] b\n[1] ,\n", 0},
+        RunCase{"DashIsStandardInput", {"a", "-"}, "a", "[0] a\n", 0},
+        RunCase{"LoneSurrogateHalfShownAsReplacementCharacter",
+                {"-o", "."},
+                "\xF0\x9F\x98\x80",
+                "\xEF\xBF\xBD\n\xEF\xBF\xBD\n",
+                0},
+        RunCase{"JsonOneDocument",
+                {"--json", "(a)|(b)"},
+                "ab",
+                R"({"files":[{"file":"-","matches":[)"
+                R"({"index":0,"length":1,"value":"a","submatches":["a",null]},)"
+                R"({"index":1,"length":1,"value":"b","submatches":[null,"b"]}]}]})"
+                "\n",
+                0},
+        RunCase{"JsonNoMatch",
+                {"--json", "z"},
+                "ab",
+                R"({"files":[{"file":"-","matches":[]}]})"
+                "\n",
+                1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -108,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Pattern errors read as in the window's error box: the message and a full stop.
         ErrorCase{"SyntaxError", {"a)"}, "abc", "Syntax error in regular expression.\n"},
+        // ... followed by the pattern and a caret under the fault, as the window selects it.
+        ErrorCase{
+            "CaretUnderTheSecondQuantifier", {"a**"}, "", "Unexpected quantifier.\n  a**\n    ^\n"},
+        ErrorCase{"CaretAfterTheEndForAMissingParen",
+                  {"x(a"},
+                  "",
+                  "Expected ')' in regular expression.\n  x(a\n     ^\n"},
+        ErrorCase{"CaretUnderTheRangeStart",
+                  {"é[z-a]"},
+                  "",
+                  "Invalid range in character set.\n  é[z-a]\n    ^\n"},
+        ErrorCase{"CaretCountsAnEscapedLineBreakAsShown",
+                  {"\t\n)"},
+                  "",
+                  "Syntax error in regular expression.\n  \\t\\n)\n      ^\n"},
+        ErrorCase{"DirectoryAsFile", {"a", "/"}, "", "vantello-match: /: is a directory\n"},
         ErrorCase{"SyntaxErrorWhenReplacing",
                   {"-r", "x", "a)"},
                   "abc",
@@ -130,8 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "vantello-match: /nonexistent/vantello/subject: No such file or directory\n"},
         ErrorCase{"NoPattern", {}, "", "vantello-match: missing PATTERN\nusage: "},
         ErrorCase{"UnknownOption", {"-x", "a"}, "", "vantello-match: unknown option -x\nusage: "},
-        ErrorCase{"ReplacementMissing", {"a", "-r"}, "", "vantello-match: -r needs a replacement"},
-        ErrorCase{"TooManyOperands", {"a", "b", "c"}, "", "vantello-match: too many arguments"},
+        ErrorCase{
+            "ReplacementMissing", {"a", "-r"}, "", "vantello-match: -r needs a value\nusage: "},
+        ErrorCase{"PatternMissingAfterE", {"-e"}, "", "vantello-match: -e needs a value\nusage: "},
+        ErrorCase{"TwoUnknownOptionsInOrder",
+                  {"-x", "-y", "a"},
+                  "",
+                  "vantello-match: unknown options -x -y\nusage: "},
+        ErrorCase{"ModesExcludeEachOther", {"-c", "--json", "a"}, "", "vantello-match: "},
+        ErrorCase{"PatternGivenTwice", {"-e", "a", "-f", "p"}, "", "vantello-match: "},
         ErrorCase{"JsonlTakesNoOperands", {"--jsonl", "a"}, "", "vantello-match: --jsonl takes no"},
         ErrorCase{
             "PatternNotUtf8", {"\xff"}, "", "vantello-match: the pattern is not valid UTF-8"}),

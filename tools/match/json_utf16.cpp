@@ -93,71 +93,29 @@ std::string ProtectLoneSurrogates(std::string_view json) {
 }
 
 std::optional<std::u16string> UnmarkedUtf16(std::string_view markedUtf8) {
-    std::optional<std::u16string> marked = com::FromUtf8(markedUtf8);
-    if (!marked) return std::nullopt;
-    std::u16string text;
-    text.reserve(marked->size());
-    for (std::size_t i = 0; i < marked->size(); ++i) {
-        const char16_t c = (*marked)[i];
+    std::optional<std::u16string> text = com::FromUtf8(markedUtf8);
+    if (!text) return std::nullopt;
+    // Unmarked in place: a mark and its partner become one unit, so the text only shrinks and
+    // a large subject is never held twice.
+    std::u16string& units = *text;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
         if (c != kMark) {
-            text += c;
+            units[kept++] = c;
             continue;
         }
-        if (++i == marked->size()) return std::nullopt;
-        const char16_t what = (*marked)[i];
+        if (++i == units.size()) return std::nullopt;
+        const char16_t what = units[i];
         if (what == kMark)
-            text += kMark;
+            units[kept++] = kMark;
         else if (what >= kPrivateBase && what < kPrivateBase + 0x800)
-            text += static_cast<char16_t>(0xD800 + (what - kPrivateBase));
+            units[kept++] = static_cast<char16_t>(0xD800 + (what - kPrivateBase));
         else
             return std::nullopt;
     }
+    units.resize(kept);
     return text;
-}
-
-std::string MarkedUtf8(std::u16string_view text) {
-    std::u16string marked;
-    marked.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            marked += c;
-            marked += text[++i];
-        } else if (IsSurrogate(c)) {
-            marked += kMark;
-            marked += static_cast<char16_t>(kPrivateBase + (c - 0xD800));
-        } else if (c == kMark) {
-            marked += kMark;
-            marked += kMark;
-        } else {
-            marked += c;
-        }
-    }
-    return com::ToUtf8(marked);  // no lone surrogate is left, so nothing is replaced
-}
-
-std::string EscapeMarks(std::string_view serialised) {
-    std::string out;
-    out.reserve(serialised.size());
-    for (std::size_t i = 0; i < serialised.size();) {
-        if (serialised.substr(i, kMarkUtf8.size()) != kMarkUtf8) {
-            out += serialised[i++];
-            continue;
-        }
-        // What follows a mark is one three-byte UTF-8 unit: another mark or U+E000..U+E7FF.
-        const std::string_view next = serialised.substr(i + 3, 3);
-        if (next == kMarkUtf8) {
-            out.append(kMarkUtf8);
-        } else {
-            const std::optional<std::u16string> unit = com::FromUtf8(next);
-            const char16_t privateUnit = unit && unit->size() == 1 ? (*unit)[0] : 0;
-            if (privateUnit < kPrivateBase || privateUnit >= kPrivateBase + 0x800)
-                throw std::logic_error("EscapeMarks: a mark without its partner");
-            out += UnitEscape(0xD800u + (privateUnit - kPrivateBase));
-        }
-        i += 6;
-    }
-    return out;
 }
 
 }  // namespace vantello::tools

@@ -1,23 +1,25 @@
-// vantello-match: the command-line companion of the window. It matches through the same regex
-// layer and engine server as the window and prints what the window would list (see
-// command_line.h for the arguments, jsonl_server.h for the request mode).
+// vantello-match: the command-line companion of the window. It matches with the same engine and
+// prints what the window would list (see command_line.h for the arguments, file_runs.h for a
+// run on files, jsonl_server.h for the request mode).
 // Exit status as grep: 0 a match, 1 none, 2 an error.
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
 #include "tools/match/command_line.h"
+#include "tools/match/file_runs.h"
 #include "tools/match/jsonl_server.h"
+#include "tools/match/output.h"
 #include "tools/match/shown_message.h"
-#include "tools/match/single_run.h"
 #include "tools/match/subject_input.h"
 
 namespace {
-
-constexpr int kExitError = 2;
 
 // The thread's COM apartment for the life of the program.
 class Apartment {
@@ -28,29 +30,47 @@ class Apartment {
     Apartment& operator=(const Apartment&) = delete;
 };
 
+int Run(vantello::tools::MatchCommand command, vantello::tools::Output& out) {
+    using namespace vantello::tools;
+    if (command.textToPrint) {
+        out.Write(*command.textToPrint);
+        return kExitMatch;
+    }
+    Apartment apartment;
+    const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
+    if (command.mode == OutputMode::JsonLines) {
+        ServeJsonLines(STDIN_FILENO, out);
+        return kExitMatch;
+    }
+    if (command.patternFile) command.pattern = ReadPatternFile(*command.patternFile);
+    return RunOnFiles(command, out, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vantello::tools;
     std::ios::sync_with_stdio(false);
+    Output out(STDOUT_FILENO);
     try {
-        const MatchCommand command =
-            ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-        Apartment apartment;
-        const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
-        if (command.jsonl) {
-            ServeJsonLines(std::cin, std::cout);
-            return 0;
-        }
-        const std::u16string subject = ReadSubject(command.file, std::cin);
-        return RunOnce(command, subject, std::cout);
+        const int status =
+            Run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)), out);
+        out.Flush();  // the last write is checked like every other
+        return status;
+    } catch (const OutputClosed&) {
+        return kExitError;  // the reader went away (`| head -1`): nothing to say, nobody to hear
+    } catch (const WriteError& error) {
+        std::cerr << "vantello-match: " << error.what() << '\n';
     } catch (const UsageError& error) {
         std::cerr << "vantello-match: " << error.what() << '\n' << kUsage << '\n';
     } catch (const InputError& error) {
         std::cerr << "vantello-match: " << error.what() << '\n';
     } catch (const std::exception& error) {
-        // A failure of the match itself: shown as the window's error box shows it.
-        std::cout.flush();
+        // Anything else is shown as the window's error box shows it.
+        try {
+            out.Flush();
+        } catch (const std::exception&) {
+        }
         std::cerr << AsShown(MessageOf(error)) << '\n';
     }
     return kExitError;

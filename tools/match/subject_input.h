@@ -1,12 +1,12 @@
-// Reads the subject of a single run: the whole of FILE (or of standard input when there is no
-// FILE or it is "-"), byte for byte, as UTF-8. Nothing is trimmed: a final line break is part of
-// the subject.
+// Reads the subject of a run: the whole of a file (or of standard input for "-"), byte for
+// byte, as UTF-8, converted once into UTF-16. Nothing is trimmed: a final line break is part of
+// the subject. The bytes are read in one pass and decoded a megabyte at a time, so a file takes
+// its UTF-16 form and one megabyte.
 #pragma once
 
-#include <istream>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vantello::tools {
 
@@ -16,7 +16,12 @@ class InputError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::u16string ReadSubject(const std::optional<std::string>& file, std::istream& standardInput);
+// `name` is a path, or "-" for standard input.
+std::u16string ReadSubject(const std::string& name);
+
+// The UTF-8 bytes of a whole file (standard input for "-"), for small inputs (a pattern file).
+// Throws InputError.
+std::string ReadBytes(const std::string& name);
 
 // The UTF-8 bytes as UTF-16; `name` is used in the InputError message.
 std::u16string DecodeSubject(std::string_view bytes, const std::string& name);

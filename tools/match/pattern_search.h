@@ -1,0 +1,62 @@
+// The engine as vantello-match drives it for listing, counting and JSON answers: one compiled
+// pattern, and its matches handed over one by one as the search finds them, so that a run on a
+// large subject keeps no list of matches (memory: the subject plus a constant).
+// This is the only file of the tool that uses the engine's own classes; everything else goes
+// through the regex layer or these few functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/com/hresult.h"
+
+namespace vantello::engine {
+class Regex;
+}
+
+namespace vantello::tools {
+
+// A failure of the engine, numbered as the flavour numbers it, with the message the window
+// shows for it. Pattern errors carry the code-unit offset of the fault.
+class EngineFailure : public std::runtime_error {
+  public:
+    static constexpr std::size_t kNoOffset = std::size_t(-1);
+    explicit EngineFailure(int number, std::size_t offset = kNoOffset);
+    int Number() const noexcept { return number_; }
+    com::HRESULT HResult() const noexcept { return com::MakeControlError(number_); }
+    std::size_t Offset() const noexcept { return offset_; }
+
+  private:
+    int number_;
+    std::size_t offset_;
+};
+
+// The slots of one match: [0], [1] the whole match [start, end); [2k], [2k+1] group k, both -1
+// when the group took no part.
+using MatchSlots = std::span<const std::int32_t>;
+
+class PatternSearch {
+  public:
+    // Throws EngineFailure (5017..5021 with an offset, 7 out of memory).
+    PatternSearch(std::u16string_view pattern, bool ignoreCase, bool multiline);
+
+    int GroupCount() const noexcept;
+
+    // Calls `onMatch` for every match left to right (or for the first only), as the window's
+    // global search finds them; `onMatch` returns false to stop early. Returns the number of
+    // matches handed over. Throws EngineFailure when the search fails part way (the matches
+    // before stay handed over), and lets what `onMatch` throws pass.
+    using OnMatch = std::function<bool(MatchSlots slots)>;
+    std::size_t ForEachMatch(std::u16string_view subject, bool all, const OnMatch& onMatch) const;
+
+  private:
+    std::shared_ptr<const engine::Regex> regex_;
+};
+
+}  // namespace vantello::tools
