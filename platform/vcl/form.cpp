@@ -30,6 +30,10 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TForm::TWindowState TForm::WindowState() const {
+    return ownState_;
+}
+
+TForm::TWindowState TForm::ShownState() const {
     const Qt::WindowStates state = windowState();
     if (state & Qt::WindowMinimized) return wsMinimized;
     if (state & Qt::WindowMaximized) return wsMaximized;
@@ -37,6 +41,7 @@ TForm::TWindowState TForm::WindowState() const {
 }
 
 void TForm::SetWindowState(TWindowState state) {
+    ownState_ = state;
     Qt::WindowStates flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == wsMinimized) flags |= Qt::WindowMinimized;
     if (state == wsMaximized) flags |= Qt::WindowMaximized;
@@ -145,13 +150,23 @@ bool TForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Close:
         case QEvent::Hide:
+            NoteFrame();
+            break;
         case QEvent::WindowStateChange:
             NoteFrame();
+            FollowShownState();
             break;
         default:
             break;
     }
     return QWidget::event(event);
+}
+
+// A minimised window keeps the state it had before (a minimise asked for by SetWindowState has
+// set it already); any other change, a restore from minimised included, is the form's state.
+void TForm::FollowShownState() {
+    const TWindowState shown = ShownState();
+    if (shown != wsMinimized) ownState_ = shown;
 }
 
 void TForm::showEvent(QShowEvent* event) {
@@ -193,7 +208,7 @@ void TForm::SettleOnceTheFrameIsKnown(bool givingUp) {
     if (FrameMargins() == placedWithMargins_ && !givingUp) return;
     frameSettled_ = true;
     frameWatch_.stop();
-    if (WindowState() == wsNormal)
+    if (ShownState() == wsNormal)
         ApplyFirstShowPlacement();
     else
         ApplyMinimumSize();

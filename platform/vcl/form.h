@@ -22,7 +22,10 @@ class TForm : public QWidget {
 
     explicit TForm(QWidget* parent = nullptr);
 
-    // Before the first show the state is recorded and takes effect when the form is shown.
+    // The form's own state. Before the first show it is recorded and takes effect when the form
+    // is shown. Minimising through the window system (title bar, taskbar) leaves it as it was:
+    // only SetWindowState makes it wsMinimized, and a restore from minimised makes it normal or
+    // maximised again.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
 
@@ -53,6 +56,8 @@ class TForm : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    TWindowState ShownState() const;  // what the window system shows now, minimised included
+    void FollowShownState();
     QMargins FrameMargins() const;  // the reported frame while shown, else the last one seen
     QSize FrameExtra() const;
     bool FrameKnown() const;
@@ -63,6 +68,7 @@ class TForm : public QWidget {
     void WatchTick();
 
     TPosition position_ = poDesigned;
+    TWindowState ownState_ = wsNormal;
     QSize minOuter_;
     bool shownOnce_ = false;
     bool frameSettled_ = false;  // the first-show placement was made with the real frame

@@ -248,4 +248,37 @@ TEST_F(FormPlacement, WindowStateSetBeforeTheShowTakesEffectAtIt) {
     }
 }
 
+// The window system minimises and restores a shown window by changing its Qt state; the form's
+// own state is the one it had before the minimise, unless the form itself asked to be minimised.
+TEST_F(FormPlacement, MinimisingThroughTheWindowSystemKeepsTheStateBefore) {
+    const auto minimise = [](TForm& form) {
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+    };
+    const auto restore = [](TForm& form) {
+        form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+    };
+    for (const TForm::TWindowState before : {TForm::wsNormal, TForm::wsMaximized}) {
+        SCOPED_TRACE(before == TForm::wsNormal ? "normal" : "maximised");
+        TForm form;
+        form.resize(500, 400);
+        form.SetWindowState(before);
+        form.show();
+        minimise(form);
+        EXPECT_TRUE(form.isMinimized());
+        EXPECT_EQ(form.WindowState(), before);
+        restore(form);
+        EXPECT_EQ(form.WindowState(), before);
+    }
+    // Minimised by the form itself (a restored "Minimized"): minimised until the user restores it.
+    TForm form;
+    form.resize(500, 400);
+    form.SetWindowState(TForm::wsMinimized);
+    form.show();
+    EXPECT_EQ(form.WindowState(), TForm::wsMinimized);
+    restore(form);
+    EXPECT_EQ(form.WindowState(), TForm::wsNormal);
+    minimise(form);
+    EXPECT_EQ(form.WindowState(), TForm::wsNormal);
+}
+
 }  // namespace
