@@ -198,17 +198,20 @@ void TForm::WatchTick() {
 // A window manager adds its frame only after the window is mapped, and may do so without
 // moving or resizing the window; the first-show placement is then redone once with the real
 // frame so that outer size and position come out right. When no frame shows up in time the
-// window has none, and the placement is redone with a frame of zero, the minimum included.
+// window has none: the minimum then applies with a frame of zero, and nothing is placed again.
 void TForm::SettleOnceTheFrameIsKnown(bool givingUp) {
     NoteFrame();
     if (!shownOnce_ || frameSettled_ || !isVisible()) {
         if (frameSettled_ || !isVisible()) frameWatch_.stop();
         return;
     }
-    if (FrameMargins() == placedWithMargins_ && !givingUp) return;
+    const bool frameArrived = FrameMargins() != placedWithMargins_;
+    if (!frameArrived && !givingUp) return;
     frameSettled_ = true;
     frameWatch_.stop();
-    if (ShownState() == wsNormal)
+    // Without a frame the placement made at the show stands: redoing it seconds later would undo
+    // a move or resize the user made meanwhile. Only the minimum now holds on the client area.
+    if (frameArrived && ShownState() == wsNormal)
         ApplyFirstShowPlacement();
     else
         ApplyMinimumSize();

@@ -7,7 +7,8 @@
 // the first show, and they are applied again once the window system reports the frame, so
 // that the outer rectangle is the one asked for. A window manager may add its frame after the
 // window is mapped without moving or resizing it, so the form also looks for the frame on a
-// short timer after the first show. The last frame seen while shown is remembered: a hidden
+// short timer after the first show; when none comes, the first placement stands and is not
+// made again. The last frame seen while shown is remembered: a hidden
 // window (the destruction handler runs after the hide) still reports its outer rectangle.
 #include <QMargins>
 #include <QSize>

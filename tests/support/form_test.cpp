@@ -210,11 +210,29 @@ TEST_F(FormPlacement, NoFrameInTimeMeansNoneAndTheMinimumHoldsOnTheClientArea) {
     form.SetMinOuterSize(500, 400);
     form.show();
     EXPECT_EQ(form.size(), QSize(492, 373));
+    const QRect desktop = Desktop();
+    const QPoint centred(desktop.x() + (desktop.width() - 492) / 2,
+                         desktop.y() + (desktop.height() - 373) / 2);
+    EXPECT_EQ(form.geometry().topLeft(), centred);
     EXPECT_TRUE(WaitFor([&] { return form.size() == QSize(500, 400); }, 4000))
         << form.width() << "x" << form.height();
-    const QRect desktop = Desktop();
-    EXPECT_EQ(Bounds(form), QRect(desktop.x() + (desktop.width() - 500) / 2,
-                                  desktop.y() + (desktop.height() - 400) / 2, 500, 400));
+    EXPECT_EQ(Bounds(form), QRect(centred, QSize(500, 400))) << "placed once, not centred again";
+}
+
+// The user moves and resizes the window right after it appears; the form gives up waiting
+// for a frame later and must not put the window back where it first placed it.
+TEST_F(FormPlacement, AMoveRightAfterTheShowSurvivesTheWaitForAFrame) {
+    FramedForm form;
+    form.SetPosition(TForm::poDesktopCenter);
+    form.resize(492, 373);
+    form.SetMinOuterSize(500, 400);
+    form.show();
+    const QRect moved(50, 60, 640, 480);
+    form.setGeometry(moved);
+    EXPECT_FALSE(WaitFor([&] { return form.geometry() != moved; }, 3000))
+        << "placed again at " << form.x() << "," << form.y() << " " << form.width() << "x"
+        << form.height();
+    EXPECT_EQ(form.minimumSize(), QSize(500, 400));
 }
 
 TEST_F(FormPlacement, WindowStateSetBeforeTheShowTakesEffectAtIt) {
