@@ -11,6 +11,7 @@
 #include "app/error_box.h"
 #include "app/result_list_model.h"
 #include "app/window_texts.h"
+#include "platform/vcl/button.h"
 #include "support/regtools.h"
 
 TForm1* Form1 = nullptr;
@@ -61,12 +62,11 @@ QPlainTextEdit* NewTextField(QWidget* parent) {
     return field;
 }
 
+// Neither button is the default: Enter in a field presses nothing, Enter on a focused button
+// presses it.
 QPushButton* NewButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TButton(caption, parent);
     button->setFixedHeight(kButtonHeight);
-    // Neither button is the default: Enter in a field presses nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 

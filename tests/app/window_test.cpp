@@ -209,6 +209,32 @@ class WindowTest : public QObject {
         QCOMPARE(form_->Matches().Count(), 0);
     }
 
+    void enterPressesAFocusedButton_data() {
+        QTest::addColumn<bool>("tester");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tester, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("Tester, keypad Enter") << true << int(Qt::Key_Enter);
+        QTest::newRow("Quitter, Return") << false << int(Qt::Key_Return);
+    }
+    void enterPressesAFocusedButton() {
+        QFETCH(bool, tester);
+        QFETCH(int, key);
+        Activate();
+        QPushButton* button = tester ? form_->btnGO : form_->btnQuitter;
+        button->setFocus();
+        QCOMPARE(QApplication::focusWidget(), button);
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(button, Qt::Key(key), modifiers);
+        QCOMPARE(clicks.count(), 1);
+        if (tester) {
+            QCOMPARE(Lines(), kWorkedExample);
+        } else {
+            QVERIFY(!form_->isVisible());
+        }
+    }
+
     void resizeRepaintsTheSubjectFieldAtOnce() {
         PaintCounter counter;
         form_->edtText->viewport()->installEventFilter(&counter);
