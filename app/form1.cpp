@@ -11,6 +11,7 @@
 #include "app/error_box.h"
 #include "app/result_list_model.h"
 #include "app/window_texts.h"
+#include "platform/vcl/band_splitter.h"
 #include "platform/vcl/button.h"
 #include "support/regtools.h"
 
@@ -106,16 +107,16 @@ void TForm1::CreateControls() {
     layout->setSpacing(0);
     layout->addWidget(CreatePatternBand());
 
-    bands_ = new QSplitter(Qt::Vertical, this);
-    bands_->setHandleWidth(kSplitterHeight);
-    bands_->setChildrenCollapsible(false);
-    bands_->addWidget(CreateSubjectBand());
-    bands_->addWidget(CreateResultBand());
-    bands_->addWidget(CreateValueBand());
-    // Only the result band follows the window's height.
-    bands_->setStretchFactor(0, 0);
-    bands_->setStretchFactor(1, 1);
-    bands_->setStretchFactor(2, 0);
+    auto* bands = new TBandSplitter(this);
+    bands->setHandleWidth(kSplitterHeight);
+    bands->setChildrenCollapsible(false);
+    bands->addWidget(CreateSubjectBand());
+    bands->addWidget(CreateResultBand());
+    bands->addWidget(CreateValueBand());
+    // Only the result band follows the window's height, and each bar moves only its own band
+    // and the result band.
+    bands->SetFollowingBand(1);
+    bands_ = bands;
     bands_->setSizes({kSubjectBandHeight, kResultBandDesignHeight, kValueBandHeight});
     Splitter2 = bands_->handle(1);
     Splitter1 = bands_->handle(2);

@@ -67,6 +67,12 @@ class WindowTest : public QObject {
         const QRect rect = form_->lstMatches->visualRect(form_->Matches().index(row));
         QTest::mouseClick(form_->lstMatches->viewport(), Qt::LeftButton, {}, rect.center());
     }
+    static void Drag(QSplitterHandle* bar, int by) {
+        const QPoint from = bar->rect().center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(0, by));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, by));
+    }
     void Activate() {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -167,17 +173,39 @@ class WindowTest : public QObject {
         QFETCH(int, dragBy);
         QFETCH(int, subjectBand);
         QFETCH(int, valueBand);
-        QSplitterHandle* bar = upper ? form_->Splitter2 : form_->Splitter1;
-        const QPoint from = bar->rect().center();
-        QTest::mousePress(bar, Qt::LeftButton, {}, from);
-        QTest::mouseMove(bar, from + QPoint(0, dragBy));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, dragBy));
-        // Qt's grab area around a 3 px bar shifts a drag by up to one pixel; the minimums are
-        // exact.
-        QTRY_VERIFY(qAbs(form_->Panel2->height() - subjectBand) <= 1);
-        QVERIFY(qAbs(form_->Panel6->height() - valueBand) <= 1);
-        QVERIFY(form_->Panel2->height() >= 100);
-        QVERIFY(form_->Panel6->height() >= 50);
+        Drag(upper ? form_->Splitter2 : form_->Splitter1, dragBy);
+        QTRY_COMPARE(form_->Panel2->height(), subjectBand);
+        QCOMPARE(form_->Panel6->height(), valueBand);
+    }
+
+    // Each bar changes its own band and the result band, never the third band: once the result
+    // band is at its minimum the bar stops.
+    void aBarStopsAtTheResultBandsMinimum_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("dragBy");
+        QTest::newRow("value bar dragged far up") << false << -600;
+        QTest::newRow("subject bar dragged far down") << true << 600;
+    }
+    void aBarStopsAtTheResultBandsMinimum() {
+        QFETCH(bool, upper);
+        QFETCH(int, dragBy);
+        form_->resize(form_->width(), form_->height() + 300);
+        Drag(form_->Splitter2, 150);
+        Drag(form_->Splitter1, -40);
+        QTRY_COMPARE(form_->Panel2->height(), 250);
+        const int subjectBand = form_->Panel2->height();
+        const int valueBand = form_->Panel6->height();
+        QCOMPARE(valueBand, 90);
+        const int total = subjectBand + form_->Panel3->height() + valueBand;
+        Drag(upper ? form_->Splitter2 : form_->Splitter1, dragBy);
+        QTRY_COMPARE(form_->Panel3->height(), 100);
+        if (upper) {
+            QCOMPARE(form_->Panel6->height(), valueBand);
+            QCOMPARE(form_->Panel2->height(), total - 100 - valueBand);
+        } else {
+            QCOMPARE(form_->Panel2->height(), subjectBand);
+            QCOMPARE(form_->Panel6->height(), total - 100 - subjectBand);
+        }
     }
 
     void tabVisitsTheFieldsInOrder() {
