@@ -32,6 +32,8 @@ QString FieldText(const QPlainTextEdit* field) {
 void TForm1::btnGOClick(QObject* /*Sender*/) {
     using namespace VBScriptRegex;
     matches_->Clear();
+    // The view keeps its scroll offset over a reset; the new list opens at its first line.
+    lstMatches->scrollToTop();
     if (!edtValeur->document()->isEmpty()) edtValeur->clear();
 
     const std::u16string pattern = edtPattern->text().toStdU16String();

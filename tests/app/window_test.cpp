@@ -1,6 +1,7 @@
 // The tester window, driven through its controls on the offscreen platform: layout and
 // keyboard, the test run's lines and failures, and the value shown for a clicked line.
 #include <QApplication>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -332,6 +333,17 @@ class WindowTest : public QObject {
         QTest::mouseClick(form_->btnGO, Qt::LeftButton);
         QTest::mouseClick(form_->btnGO, Qt::LeftButton);
         QCOMPARE(Lines(), kWorkedExample);
+    }
+
+    void aNewRunShowsItsFirstLine() {
+        QString words;
+        for (int i = 0; i < 3000; ++i) words += QStringLiteral("w%1 ").arg(i);
+        Run("\\w+", words);
+        form_->lstMatches->scrollToBottom();
+        QVERIFY(form_->lstMatches->verticalScrollBar()->value() > 0);
+        Run("(\\w+) (\\w+)", words);
+        QCOMPARE(form_->lstMatches->verticalScrollBar()->value(), 0);
+        QCOMPARE(form_->lstMatches->indexAt(QPoint(1, 1)).row(), 0);
     }
 
     void valuesKeepBracketsAndLineBreaksAndEmptiness_data() {
