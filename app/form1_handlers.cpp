@@ -18,10 +18,12 @@
 namespace {
 
 // A field's text exactly as typed. toPlainText() would turn no-break spaces into blanks; the
-// raw text keeps them, and only the field's paragraph separators become line breaks.
+// raw text keeps them, and only what the field shows as a line break becomes one: its
+// paragraph separators (Enter) and line separators (Shift+Enter).
 QString FieldText(const QPlainTextEdit* field) {
     QString text = field->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QWindow>
 #include <memory>
 
@@ -333,6 +334,26 @@ class WindowTest : public QObject {
         QTest::mouseClick(form_->btnGO, Qt::LeftButton);
         QTest::mouseClick(form_->btnGO, Qt::LeftButton);
         QCOMPARE(Lines(), kWorkedExample);
+    }
+
+    // Shift+Enter puts a line separator into the subject field, which the field shows as a line
+    // break: the run gets a line break there, as for Enter.
+    void shiftEnterInTheSubjectIsALineBreak() {
+        Activate();
+        form_->edtPattern->setText("a\\nb");
+        form_->edtText->clear();
+        form_->edtText->setFocus();
+        QTest::keyClick(form_->edtText, Qt::Key_A);
+        QTest::keyClick(form_->edtText, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(form_->edtText, Qt::Key_B);
+        QTest::keyClick(form_->edtText, Qt::Key_Return);
+        QTest::keyClick(form_->edtText, Qt::Key_C);
+        QCOMPARE(form_->edtText->document()->blockCount(), 2);  // Shift+Enter made no paragraph
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        QCOMPARE(Lines(), QStringList{"[0] a\nb"});
+        form_->edtPattern->setText("b\\nc");
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        QCOMPARE(Lines(), QStringList{"[0] b\nc"});
     }
 
     void aNewRunShowsItsFirstLine() {
