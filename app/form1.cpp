@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
+#include <limits>
 #include <stdexcept>
 
 #include "app/application_title.h"
@@ -136,7 +137,10 @@ QFrame* TForm1::CreatePatternBand() {
     Panel1 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
     Panel1->setFixedHeight(kPatternBandHeight);
     Label1 = NewCaption(QStringLiteral("Expression : "), Qt::AlignVCenter, Panel1);
-    edtPattern = new QLineEdit(WindowTexts::kDefaultPattern, Panel1);
+    edtPattern = new QLineEdit(Panel1);
+    // The run reads the whole pattern: no cut at Qt's default maximum of 32,767 characters.
+    edtPattern->setMaxLength(std::numeric_limits<int>::max());
+    edtPattern->setText(WindowTexts::kDefaultPattern);
     edtPattern->setFixedHeight(kPatternBandHeight - 2 * kBandMargin);
     Panel1->layout()->addWidget(Label1);
     Panel1->layout()->addWidget(edtPattern);

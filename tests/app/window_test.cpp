@@ -356,6 +356,15 @@ class WindowTest : public QObject {
         QCOMPARE(Lines(), QStringList{"[0] b\nc"});
     }
 
+    // The pattern is read whole, far past a line edit's default maximum of 32,767 characters.
+    void aLongPatternIsReadWhole() {
+        const QString pattern = QString(40000, u'x') + u'y';
+        form_->edtPattern->setText(pattern);
+        QCOMPARE(form_->edtPattern->text().size(), pattern.size());
+        Run(pattern, u'x' + pattern);
+        QCOMPARE(Lines(), QStringList{"[0] " + pattern});
+    }
+
     void aNewRunShowsItsFirstLine() {
         QString words;
         for (int i = 0; i < 3000; ++i) words += QStringLiteral("w%1 ").arg(i);
