@@ -14,6 +14,7 @@
 #include "app/window_texts.h"
 #include "platform/vcl/band_splitter.h"
 #include "platform/vcl/button.h"
+#include "platform/vcl/list_box.h"
 #include "support/regtools.h"
 
 TForm1* Form1 = nullptr;
@@ -163,7 +164,7 @@ QFrame* TForm1::CreateResultBand() {
 
     Panel5 = NewBand(Panel3, QMargins(0, 0, kListRightMargin, 0));
     Label3 = NewCaption(QStringLiteral("Résultats : "), Qt::AlignTop, Panel5);
-    lstMatches = new QListView(Panel5);
+    lstMatches = new TListBox(Panel5);
     matches_ = new ResultListModel(lstMatches);
     lstMatches->setModel(matches_);
     lstMatches->setUniformItemSizes(true);  // keeps a million lines fast to add and to scroll

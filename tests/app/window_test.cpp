@@ -444,6 +444,18 @@ class WindowTest : public QObject {
         QTest::keyClicks(form_->lstMatches, "[3");
         QCOMPARE(form_->lstMatches->currentIndex().row(), 9);
         QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral(" ad minim"));
+        // Backspace drops the "3"; with nothing left it selects the first line.
+        QTest::keyClick(form_->lstMatches, Qt::Key_Backspace);
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 0);
+        form_->lstMatches->setCurrentIndex(form_->Matches().index(4));
+        QTest::keyClick(form_->lstMatches, Qt::Key_Backspace);
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 0);
+        QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral(" amet, consectetuer"));
+        // After a pause the search starts afresh: a sub-match line is found by its blanks.
+        QTest::qWait(550);
+        QTest::keyClicks(form_->lstMatches, "  ");
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 1);
+        QVERIFY(shown_.isEmpty());
     }
 
     void quitterClosesAndTheDestructionStoresThePlacement() {
