@@ -399,6 +399,16 @@ class WindowTest : public QObject {
         QCOMPARE(form_->edtValeur->toPlainText(), value);
     }
 
+    // A value with line breaks keeps its row one line high, like every other row.
+    void everyRowIsOneLineHigh() {
+        Run("a\\s+b|c", "a\n\nb c c");
+        QCOMPARE(Lines(), QStringList({"[0] a\n\nb", "[1] c", "[2] c"}));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(form_->lstMatches->visualRect(form_->Matches().index(row)).height(), 13);
+        ClickLine(0);
+        QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral("a\n\nb"));
+    }
+
     void theNoMatchLineLeavesTheValueAlone() {
         Run("xyz", "abc");
         form_->edtValeur->setPlainText("kept");
