@@ -5,12 +5,17 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
+#include <limits>
 #include <stdexcept>
 
 #include "app/application_title.h"
 #include "app/error_box.h"
+#include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
 #include "app/window_texts.h"
+#include "platform/vcl/band_splitter.h"
+#include "platform/vcl/button.h"
+#include "platform/vcl/list_box.h"
 #include "support/regtools.h"
 
 TForm1* Form1 = nullptr;
@@ -61,12 +66,11 @@ QPlainTextEdit* NewTextField(QWidget* parent) {
     return field;
 }
 
+// Neither button is the default: Enter in a field presses nothing, Enter on a focused button
+// presses it.
 QPushButton* NewButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TButton(caption, parent);
     button->setFixedHeight(kButtonHeight);
-    // Neither button is the default: Enter in a field presses nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -106,16 +110,16 @@ void TForm1::CreateControls() {
     layout->setSpacing(0);
     layout->addWidget(CreatePatternBand());
 
-    bands_ = new QSplitter(Qt::Vertical, this);
-    bands_->setHandleWidth(kSplitterHeight);
-    bands_->setChildrenCollapsible(false);
-    bands_->addWidget(CreateSubjectBand());
-    bands_->addWidget(CreateResultBand());
-    bands_->addWidget(CreateValueBand());
-    // Only the result band follows the window's height.
-    bands_->setStretchFactor(0, 0);
-    bands_->setStretchFactor(1, 1);
-    bands_->setStretchFactor(2, 0);
+    auto* bands = new TBandSplitter(this);
+    bands->setHandleWidth(kSplitterHeight);
+    bands->setChildrenCollapsible(false);
+    bands->addWidget(CreateSubjectBand());
+    bands->addWidget(CreateResultBand());
+    bands->addWidget(CreateValueBand());
+    // Only the result band follows the window's height, and each bar moves only its own band
+    // and the result band.
+    bands->SetFollowingBand(1);
+    bands_ = bands;
     bands_->setSizes({kSubjectBandHeight, kResultBandDesignHeight, kValueBandHeight});
     Splitter2 = bands_->handle(1);
     Splitter1 = bands_->handle(2);
@@ -135,7 +139,10 @@ QFrame* TForm1::CreatePatternBand() {
     Panel1 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
     Panel1->setFixedHeight(kPatternBandHeight);
     Label1 = NewCaption(QStringLiteral("Expression : "), Qt::AlignVCenter, Panel1);
-    edtPattern = new QLineEdit(WindowTexts::kDefaultPattern, Panel1);
+    edtPattern = new QLineEdit(Panel1);
+    // The run reads the whole pattern: no cut at Qt's default maximum of 32,767 characters.
+    edtPattern->setMaxLength(std::numeric_limits<int>::max());
+    edtPattern->setText(WindowTexts::kDefaultPattern);
     edtPattern->setFixedHeight(kPatternBandHeight - 2 * kBandMargin);
     Panel1->layout()->addWidget(Label1);
     Panel1->layout()->addWidget(edtPattern);
@@ -158,9 +165,10 @@ QFrame* TForm1::CreateResultBand() {
 
     Panel5 = NewBand(Panel3, QMargins(0, 0, kListRightMargin, 0));
     Label3 = NewCaption(QStringLiteral("Résultats : "), Qt::AlignTop, Panel5);
-    lstMatches = new QListView(Panel5);
+    lstMatches = new TListBox(Panel5);
     matches_ = new ResultListModel(lstMatches);
     lstMatches->setModel(matches_);
+    lstMatches->setItemDelegate(new ResultLineDelegate(lstMatches));  // rows of 13 px
     lstMatches->setUniformItemSizes(true);  // keeps a million lines fast to add and to scroll
     lstMatches->setSelectionMode(QAbstractItemView::SingleSelection);
     lstMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/busy_cursor.h"
 #include "app/form1.h"
 #include "app/list_errors.h"
 #include "app/result_list_model.h"
@@ -18,20 +19,26 @@
 namespace {
 
 // A field's text exactly as typed. toPlainText() would turn no-break spaces into blanks; the
-// raw text keeps them, and only the field's paragraph separators become line breaks.
+// raw text keeps them, and only what the field shows as a line break becomes one: its
+// paragraph separators (Enter) and line separators (Shift+Enter).
 QString FieldText(const QPlainTextEdit* field) {
     QString text = field->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
     return text;
 }
 
 }  // namespace
 
 // The run: every step may fail; what it added to the list before that stays listed. The lines
-// are formed as ResultLines forms them and handed to the list one at a time.
+// are formed as ResultLines forms them and handed to the list one at a time. The busy cursor
+// shows while it runs.
 void TForm1::btnGOClick(QObject* /*Sender*/) {
     using namespace VBScriptRegex;
+    const BusyCursor busy;
     matches_->Clear();
+    // The view keeps its scroll offset over a reset; the new list opens at its first line.
+    lstMatches->scrollToTop();
     if (!edtValeur->document()->isEmpty()) edtValeur->clear();
 
     const std::u16string pattern = edtPattern->text().toStdU16String();

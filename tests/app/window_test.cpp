@@ -1,10 +1,13 @@
 // The tester window, driven through its controls on the offscreen platform: layout and
 // keyboard, the test run's lines and failures, and the value shown for a clicked line.
 #include <QApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QWindow>
 #include <memory>
 
@@ -67,6 +70,12 @@ class WindowTest : public QObject {
         const QRect rect = form_->lstMatches->visualRect(form_->Matches().index(row));
         QTest::mouseClick(form_->lstMatches->viewport(), Qt::LeftButton, {}, rect.center());
     }
+    static void Drag(QSplitterHandle* bar, int by) {
+        const QPoint from = bar->rect().center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(0, by));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, by));
+    }
     void Activate() {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -109,6 +118,47 @@ class WindowTest : public QObject {
         QVERIFY(form_->edtValeur->isReadOnly());
         QCOMPARE(form_->focusWidget(), form_->edtPattern);
         QVERIFY(shown_.isEmpty());
+    }
+
+    // At the first start, nothing stored, the outer rectangle is centred on the desktop.
+    void firstStartIsCentredOnTheDesktop() {
+        const auto offCentre = [this] {
+            const QRect desktop = form_->screen()->virtualGeometry();
+            return QPoint(form_->Left() - (desktop.x() + (desktop.width() - form_->Width()) / 2),
+                          form_->Top() - (desktop.y() + (desktop.height() - form_->Height()) / 2));
+        };
+        QTRY_COMPARE(offCentre(), QPoint(0, 0));
+    }
+
+    // The creation handler restores what the last run stored, before the window is shown.
+    void creationRestoresTheStoredPlacement_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<TForm::TWindowState>("restored");
+        QTest::addColumn<QRect>("bounds");  // outer bounds before the show
+        QTest::newRow("normal") << "Normal" << TForm::wsNormal << QRect(31, 42, 640, 480);
+        QTest::newRow("maximised") << "Maximized" << TForm::wsMaximized << QRect();
+    }
+    void creationRestoresTheStoredPlacement() {
+        QFETCH(QString, state);
+        QFETCH(TForm::TWindowState, restored);
+        QFETCH(QRect, bounds);
+        form_.reset();
+        {
+            QSettings store(QStringLiteral("Korvath"), QStringLiteral("Vantello"));
+            store.setValue("WindowState", state);
+            store.setValue("WindowLeft", "31");
+            store.setValue("WindowTop", "42");
+            store.setValue("WindowWidth", "640");
+            store.setValue("WindowHeight", "480");
+        }
+        TForm1 window;
+        QCOMPARE(window.WindowState(), restored);
+        if (bounds.isValid()) {
+            QCOMPARE(QRect(window.Left(), window.Top(), window.Width(), window.Height()), bounds);
+        } else {
+            QCOMPARE(window.size(), QSize(492, 373));  // the bounds are not read
+        }
+        QCOMPARE(window.edtText->toPlainText(), WindowTexts::kSampleText);
     }
 
     void designClientSizeBeforeTheFirstShow() {
@@ -167,17 +217,39 @@ class WindowTest : public QObject {
         QFETCH(int, dragBy);
         QFETCH(int, subjectBand);
         QFETCH(int, valueBand);
-        QSplitterHandle* bar = upper ? form_->Splitter2 : form_->Splitter1;
-        const QPoint from = bar->rect().center();
-        QTest::mousePress(bar, Qt::LeftButton, {}, from);
-        QTest::mouseMove(bar, from + QPoint(0, dragBy));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, dragBy));
-        // Qt's grab area around a 3 px bar shifts a drag by up to one pixel; the minimums are
-        // exact.
-        QTRY_VERIFY(qAbs(form_->Panel2->height() - subjectBand) <= 1);
-        QVERIFY(qAbs(form_->Panel6->height() - valueBand) <= 1);
-        QVERIFY(form_->Panel2->height() >= 100);
-        QVERIFY(form_->Panel6->height() >= 50);
+        Drag(upper ? form_->Splitter2 : form_->Splitter1, dragBy);
+        QTRY_COMPARE(form_->Panel2->height(), subjectBand);
+        QCOMPARE(form_->Panel6->height(), valueBand);
+    }
+
+    // Each bar changes its own band and the result band, never the third band: once the result
+    // band is at its minimum the bar stops.
+    void aBarStopsAtTheResultBandsMinimum_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("dragBy");
+        QTest::newRow("value bar dragged far up") << false << -600;
+        QTest::newRow("subject bar dragged far down") << true << 600;
+    }
+    void aBarStopsAtTheResultBandsMinimum() {
+        QFETCH(bool, upper);
+        QFETCH(int, dragBy);
+        form_->resize(form_->width(), form_->height() + 300);
+        Drag(form_->Splitter2, 150);
+        Drag(form_->Splitter1, -40);
+        QTRY_COMPARE(form_->Panel2->height(), 250);
+        const int subjectBand = form_->Panel2->height();
+        const int valueBand = form_->Panel6->height();
+        QCOMPARE(valueBand, 90);
+        const int total = subjectBand + form_->Panel3->height() + valueBand;
+        Drag(upper ? form_->Splitter2 : form_->Splitter1, dragBy);
+        QTRY_COMPARE(form_->Panel3->height(), 100);
+        if (upper) {
+            QCOMPARE(form_->Panel6->height(), valueBand);
+            QCOMPARE(form_->Panel2->height(), total - 100 - valueBand);
+        } else {
+            QCOMPARE(form_->Panel2->height(), subjectBand);
+            QCOMPARE(form_->Panel6->height(), total - 100 - subjectBand);
+        }
     }
 
     void tabVisitsTheFieldsInOrder() {
@@ -207,6 +279,32 @@ class WindowTest : public QObject {
         QTest::keyClick(field, Qt::Key_Enter);
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(form_->Matches().Count(), 0);
+    }
+
+    void enterPressesAFocusedButton_data() {
+        QTest::addColumn<bool>("tester");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tester, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("Tester, keypad Enter") << true << int(Qt::Key_Enter);
+        QTest::newRow("Quitter, Return") << false << int(Qt::Key_Return);
+    }
+    void enterPressesAFocusedButton() {
+        QFETCH(bool, tester);
+        QFETCH(int, key);
+        Activate();
+        QPushButton* button = tester ? form_->btnGO : form_->btnQuitter;
+        button->setFocus();
+        QCOMPARE(QApplication::focusWidget(), button);
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(button, Qt::Key(key), modifiers);
+        QCOMPARE(clicks.count(), 1);
+        if (tester) {
+            QCOMPARE(Lines(), kWorkedExample);
+        } else {
+            QVERIFY(!form_->isVisible());
+        }
     }
 
     void resizeRepaintsTheSubjectFieldAtOnce() {
@@ -280,6 +378,46 @@ class WindowTest : public QObject {
         QCOMPARE(Lines(), kWorkedExample);
     }
 
+    // Shift+Enter puts a line separator into the subject field, which the field shows as a line
+    // break: the run gets a line break there, as for Enter.
+    void shiftEnterInTheSubjectIsALineBreak() {
+        Activate();
+        form_->edtPattern->setText("a\\nb");
+        form_->edtText->clear();
+        form_->edtText->setFocus();
+        QTest::keyClick(form_->edtText, Qt::Key_A);
+        QTest::keyClick(form_->edtText, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(form_->edtText, Qt::Key_B);
+        QTest::keyClick(form_->edtText, Qt::Key_Return);
+        QTest::keyClick(form_->edtText, Qt::Key_C);
+        QCOMPARE(form_->edtText->document()->blockCount(), 2);  // Shift+Enter made no paragraph
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        QCOMPARE(Lines(), QStringList{"[0] a\nb"});
+        form_->edtPattern->setText("b\\nc");
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        QCOMPARE(Lines(), QStringList{"[0] b\nc"});
+    }
+
+    // The pattern is read whole, far past a line edit's default maximum of 32,767 characters.
+    void aLongPatternIsReadWhole() {
+        const QString pattern = QString(40000, u'x') + u'y';
+        form_->edtPattern->setText(pattern);
+        QCOMPARE(form_->edtPattern->text().size(), pattern.size());
+        Run(pattern, u'x' + pattern);
+        QCOMPARE(Lines(), QStringList{"[0] " + pattern});
+    }
+
+    void aNewRunShowsItsFirstLine() {
+        QString words;
+        for (int i = 0; i < 3000; ++i) words += QStringLiteral("w%1 ").arg(i);
+        Run("\\w+", words);
+        form_->lstMatches->scrollToBottom();
+        QVERIFY(form_->lstMatches->verticalScrollBar()->value() > 0);
+        Run("(\\w+) (\\w+)", words);
+        QCOMPARE(form_->lstMatches->verticalScrollBar()->value(), 0);
+        QCOMPARE(form_->lstMatches->indexAt(QPoint(1, 1)).row(), 0);
+    }
+
     void valuesKeepBracketsAndLineBreaksAndEmptiness_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("subject");
@@ -301,6 +439,16 @@ class WindowTest : public QObject {
         Run(pattern, subject);
         ClickLine(row);
         QCOMPARE(form_->edtValeur->toPlainText(), value);
+    }
+
+    // A value with line breaks keeps its row one line high, like every other row.
+    void everyRowIsOneLineHigh() {
+        Run("a\\s+b|c", "a\n\nb c c");
+        QCOMPARE(Lines(), QStringList({"[0] a\n\nb", "[1] c", "[2] c"}));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(form_->lstMatches->visualRect(form_->Matches().index(row)).height(), 13);
+        ClickLine(0);
+        QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral("a\n\nb"));
     }
 
     void theNoMatchLineLeavesTheValueAlone() {
@@ -348,6 +496,18 @@ class WindowTest : public QObject {
         QTest::keyClicks(form_->lstMatches, "[3");
         QCOMPARE(form_->lstMatches->currentIndex().row(), 9);
         QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral(" ad minim"));
+        // Backspace drops the "3"; with nothing left it selects the first line.
+        QTest::keyClick(form_->lstMatches, Qt::Key_Backspace);
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 0);
+        form_->lstMatches->setCurrentIndex(form_->Matches().index(4));
+        QTest::keyClick(form_->lstMatches, Qt::Key_Backspace);
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 0);
+        QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral(" amet, consectetuer"));
+        // After a pause the search starts afresh: a sub-match line is found by its blanks.
+        QTest::qWait(550);
+        QTest::keyClicks(form_->lstMatches, "  ");
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 1);
+        QVERIFY(shown_.isEmpty());
     }
 
     void quitterClosesAndTheDestructionStoresThePlacement() {
