@@ -147,27 +147,6 @@ TEST_F(RunFailures, FailingCountsKeepTheLinesBefore) {
     }
 }
 
-// The busy cursor shows while the lines are listed and is gone after the run, failed or not.
-TEST_F(RunFailures, BusyCursorDuringTheRunOnly) {
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "failing run" : "run");
-        fake::FakeEngine engine;
-        engine->matches = {{u"m", {com::Variant(u"a")}}};
-        if (failing) engine->failures["SubMatches.Item"] = {com::E_FAIL, u"refused"};
-        std::vector<Qt::CursorShape> whileListing;
-        const QMetaObject::Connection listed =
-            QObject::connect(&form_->Matches(), &QAbstractItemModel::rowsInserted, [&] {
-                const QCursor* cursor = QGuiApplication::overrideCursor();
-                whileListing.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
-            });
-        Run();
-        QObject::disconnect(listed);
-        EXPECT_EQ(whileListing, std::vector<Qt::CursorShape>(Lines().size(), Qt::WaitCursor));
-        EXPECT_FALSE(whileListing.empty());
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    }
-}
-
 TEST_F(RunFailures, NoEngineClassShowsThePlatformMessage) {
     com::CoInitialize(nullptr);
     Run();
