@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/canonicalize.h"
+#include "engine/instruction.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
@@ -40,11 +40,7 @@ constexpr std::int32_t kGiveUp = -2;
 constexpr std::uint32_t kMaxAccelClasses = 16;
 
 // The first unit of every run of units that some instruction tells apart from its neighbours.
-bool IsAssertion(Opcode op) {
-    return op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary ||
-           op == Opcode::kLineStartMulti || op == Opcode::kLineEndMulti;
-}
-
+// Assertions need \w units and line breaks told apart from the others.
 std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     std::set<std::uint32_t> b;
     auto range = [&](std::uint32_t lo, std::uint32_t hi) {
@@ -60,13 +56,10 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
             range('\n', '\n');
             range('\r', '\r');
         }
-        if (in.op == Opcode::kChar) range(in.a, in.a);
-        if (in.op == Opcode::kCharFold) {
-            range(in.a, in.a);
-            for (char16_t e : CaseEquivalents(char16_t(in.a))) range(e, e);
+        if (IsConsuming(in.op)) {
+            const CharClass units = AcceptedUnits(p, in);
+            for (const UnitRange& r : units.ranges()) range(r.first, r.second);
         }
-        if (in.op == Opcode::kClass)
-            for (const UnitRange& r : p.classes[in.a].ranges()) range(r.first, r.second);
     }
     b.erase(0);
     b.erase(0x10000);
@@ -138,8 +131,7 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
     for (std::size_t ctx = 0; ctx < predecessors_.size(); ++ctx) {
         predecessors_[ctx].resize(program.code.size());
         for (std::uint32_t pc = 0; pc < program.code.size(); ++pc) {
-            const Opcode op = program.code[pc].op;
-            if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
+            if (!IsConsuming(program.code[pc].op)) continue;
             closure.clear();
             NextGeneration();
             Closure(pc + 1, closure, std::uint8_t(ctx / kContexts), std::uint8_t(ctx % kContexts));
@@ -153,20 +145,6 @@ void LazyDfa::NextGeneration() {
     if (++generation_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         generation_ = 1;
-    }
-}
-
-bool LazyDfa::Accepts(std::uint32_t pc, char16_t unit) const {
-    const Inst& in = program_.code[pc];
-    switch (in.op) {
-        case Opcode::kChar:
-            return unit == in.a;
-        case Opcode::kCharFold:
-            return Canonicalize(unit) == in.a;
-        case Opcode::kClass:
-            return program_.classes[in.a].Contains(unit);
-        default:
-            return false;
     }
 }
 
@@ -310,7 +288,7 @@ std::uint8_t LazyDfa::StepThreads(std::int32_t state, std::uint32_t cls,
             matched_here = true;
             break;
         }
-        if (Accepts(pc, unit)) Closure(pc + 1, out, context, kPending);
+        if (Accepts(program_, program_.code[pc], unit)) Closure(pc + 1, out, context, kPending);
     }
     const std::size_t advanced = out.size();
     const bool matched = (flags & (kMatchedBefore | kHasMatch)) != 0 || matched_here;
@@ -392,7 +370,7 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
         for (std::uint32_t pc : predecessors[t]) {
             if (seen_[pc] == generation_) continue;
             seen_[pc] = generation_;
-            if (Accepts(pc, unit)) out.push_back(pc);
+            if (Accepts(program_, program_.code[pc], unit)) out.push_back(pc);
         }
     }
     std::sort(out.begin(), out.end());

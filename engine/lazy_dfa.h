@@ -100,7 +100,6 @@ class LazyDfa {
     void Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out);
     bool MatchesAtEnd(std::int32_t state);
     bool AcceptsAt(std::int32_t state, std::uint8_t before);
-    bool Accepts(std::uint32_t pc, char16_t unit) const;
     void NextGeneration();
     void CountSkip(std::size_t at, std::size_t next);
     std::uint8_t ContextBefore(std::u16string_view text, std::size_t pos) const {

@@ -41,7 +41,15 @@ class LookaheadTable {
     std::uint64_t steps() const noexcept { return steps_; }
 
   private:
+    // The table is filled in passes (lookahead_table.cpp): choose each body's form, fill the
+    // rows that depend on the text alone, reverse the other bodies' edges, fill the rest.
+    struct Form;
     void Build();
+    void ChooseForms(Form& form) const;
+    void FillTextOnlyRows(const Form& form);
+    void ReverseGraphEdges(Form& form) const;
+    void FillRemainingRows(const Form& form);
+    void SetBit(std::size_t look, std::size_t pos);
 
     struct Look {
         std::uint32_t start;                   // LookStart

@@ -54,7 +54,4 @@ class PikeVm {
     std::uint64_t steps_ = 0;
 };
 
-// Depth of lookahead nesting in a program (0: no lookahead).
-std::uint32_t LookaheadDepth(const Program& program);
-
 }  // namespace vantello::engine

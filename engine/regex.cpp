@@ -10,6 +10,7 @@
 #include "engine/parser.h"
 #include "engine/pike_vm.h"
 #include "engine/program.h"
+#include "engine/program_analysis.h"
 #include "engine/replace.h"
 #include "engine/search.h"
 #include "engine/span_captures.h"
