@@ -101,9 +101,11 @@ class PatternGenerator {
                 p.text = std::string(1, "abc"[Uniform(0, 2)]);
                 break;
             case 3: {
-                static const char* const kClasses[] = {"[ab]",   "[^a]",  "[a-c]", "[^ab1]",
-                                                       "[\\d_]", "[A-b]", "[]",    "[^]"};
-                p.text = kClasses[Uniform(0, 7)];
+                // No "[]" or "[^]": node reads them the ES3 way (an empty class, any unit),
+                // where a ']' right after '[' or '[^' is a member here.
+                static const char* const kClasses[] = {"[ab]",   "[^a]",   "[a-c]",
+                                                       "[^ab1]", "[\\d_]", "[A-b]"};
+                p.text = kClasses[Uniform(0, 5)];
                 break;
             }
             case 4: {

@@ -48,6 +48,10 @@ const ErrorCase kErrors[] = {
     {u"[a-", kErrExpectedBracket, 3},
     {u"[a)", kErrExpectedBracket, 3},
     {u"[^", kErrExpectedBracket, 2},
+    // A ']' right after '[' or '[^' is a member: these classes are never closed.
+    {u"[]", kErrExpectedBracket, 2},
+    {u"[^]", kErrExpectedBracket, 3},
+    {u"a[]|b", kErrExpectedBracket, 5},
     // 5020: unclosed group, offset where ')' was expected
     {u"(a", kErrExpectedParen, 2},
     {u"((a)", kErrExpectedParen, 4},
@@ -98,8 +102,8 @@ TEST(Parser, LenientFormsCompileWithTheirGroupCount) {
         {u"\\c", 0},
         {u"[\\c]", 0},
         {u"\\x\\u\\xg", 0},
-        {u"[]", 0},
-        {u"[^]", 0},
+        {u"[]a]", 0},
+        {u"[^]]", 0},
         {u"", 0},
         {u"|", 0},
         {u"()", 1},

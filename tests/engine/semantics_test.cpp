@@ -78,7 +78,7 @@ const Case kCases[] = {
     {u"(a)(?:x|(b))*", 0, u"abx", false, "@0:abx,a,b"},
     {u"((a)|b)+", 0, u"ab", false, "@0:ab,b,a"},
     // Former bug: a failed later iteration left its start for an earlier iteration's capture.
-    {u"(a[^]+){0,2}\\1", 0, u"aaa_", false, "@0:,~"},
+    {u"(a[\\s\\S]+){0,2}\\1", 0, u"aaa_", false, "@0:,~"},
     {u"(?:(1{0,2})+)\\B", 0, u"-Aa", true, "@0:, ; @2:,"},
     // Backreferences.
     {u"(a)\\1", 0, u"aa", false, "@0:aa,a"},
@@ -116,9 +116,11 @@ const Case kCases[] = {
     // Classes.
     {u"[a-c]+", 0, u"xabcd", false, "@1:abc"},
     {u"[^a-c]+", 0, u"abxyc", false, "@2:xy"},
-    {u"[]a]", 0, u"a]", false, "none"},
-    {u"[]|a", 0, u"a", false, "@0:a"},
-    {u"[^]", 0, u"\n", false, "@0:\\u000A"},
+    // A ']' right after '[' or '[^' is a member.
+    {u"[]a]", 0, u"]", false, "@0:]"},
+    {u"[]a]", 0, u"a]", true, "@0:a ; @1:]"},
+    {u"[^]a]", 0, u"]ab", false, "@2:b"},
+    {u"[]-a]+", 0, u"x^_a]b", false, "@1:^_a]"},
     {u"[a-]+", 0, u"-a-", false, "@0:-a-"},
     {u"[-a]+", 0, u"-a-", false, "@0:-a-"},
     {u"[a-c-e]+", 0, u"e-b", false, "@0:e-b"},
