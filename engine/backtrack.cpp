@@ -41,11 +41,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/assertions.h"
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
+#include "engine/check.h"
+#include "engine/instruction.h"
 #include "engine/lookahead_table.h"
-#include "engine/regex.h"
+#include "engine/pattern.h"
+#include "engine/program_analysis.h"
 
 namespace vantello::engine {
 
@@ -55,6 +57,11 @@ void Backtracker::FreeDeleter::operator()(std::uint64_t* p) const noexcept {
 
 std::uint64_t Backtracker::MemoBits(const Program& program, std::size_t subject_length) {
     return std::uint64_t(program.memo_slots) * (std::uint64_t(subject_length) + 1);
+}
+
+bool Backtracker::CanMemoise(const Program& program, std::size_t subject_length,
+                             std::uint64_t max_bits) {
+    return !program.has_backrefs && MemoBits(program, subject_length) <= max_bits;
 }
 
 Backtracker::Backtracker(const Program& program, std::u16string_view subject, bool memoise,
@@ -84,9 +91,8 @@ void Backtracker::SetUpRuns() {
     run_.assign(size, 0);
     exit_test_.assign(size, Program::kNone);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
-        const Opcode op = program_.code[pc].op;
         const Inst& next = program_.code[pc + 1];
-        if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
+        if (!IsConsuming(program_.code[pc].op)) continue;
         if (next.op != Opcode::kSplit || next.a != pc || next.b != pc + 2) continue;
         if (program_.memo_base[pc + 1] != Program::kNone) continue;  // the Split is a join point
         if (visited_ && program_.memo_base[pc] == Program::kNone) continue;
@@ -103,22 +109,10 @@ std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
     while (program_.code[pc].op == Opcode::kGroupStart ||
            program_.code[pc].op == Opcode::kGroupEnd || program_.code[pc].op == Opcode::kSetMark)
         ++pc;
-    switch (program_.code[pc].op) {
-        case Opcode::kChar:
-        case Opcode::kCharFold:
-        case Opcode::kClass:
-        case Opcode::kLineStart:
-        case Opcode::kLineEnd:
-        case Opcode::kLineStartMulti:
-        case Opcode::kLineEndMulti:
-        case Opcode::kWordBoundary:
-        case Opcode::kNotWordBoundary:
-            return pc;
-        case Opcode::kLookStart:
-            return lookaheads_ ? pc : Program::kNone;
-        default:
-            return Program::kNone;
-    }
+    const Opcode op = program_.code[pc].op;
+    if (IsConsuming(op) || IsAssertion(op)) return pc;
+    if (op == Opcode::kLookStart && lookaheads_) return pc;
+    return Program::kNone;
 }
 
 // Whether the test at pc passes at pos (an instruction that exit_test_ may name).
@@ -126,25 +120,11 @@ bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     const Inst& in = program_.code[pc];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
-    switch (in.op) {
-        case Opcode::kChar:
-            return pos < n && text[pos] == in.a;
-        case Opcode::kCharFold:
-            return pos < n && Canonicalize(text[pos]) == in.a;
-        case Opcode::kClass:
-            return pos < n && program_.classes[in.a].Contains(text[pos]);
-        case Opcode::kLineStart:
-        case Opcode::kLineEnd:
-        case Opcode::kLineStartMulti:
-        case Opcode::kLineEndMulti:
-        case Opcode::kWordBoundary:
-        case Opcode::kNotWordBoundary:
-            return AssertionHolds(in.op, text, pos, n);
-        case Opcode::kLookStart:
-            return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
-        default:
-            return true;
-    }
+    if (IsConsuming(in.op)) return pos < n && Accepts(program_, in, text[pos]);
+    if (IsAssertion(in.op)) return AssertionHolds(in.op, text, pos, n);
+    if (in.op == Opcode::kLookStart)
+        return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
+    return true;
 }
 
 // Going on after the loop from a position where its first test fails would fail there at once
@@ -161,18 +141,8 @@ std::int32_t Backtracker::LastExit(std::uint32_t unit_pc, std::int32_t from, std
 
 void Backtracker::SetUpBodies() {
     const std::size_t size = program_.code.size();
-    body_of_.assign(size, Program::kNone);
+    body_of_ = EnclosingLookahead(program_);  // LookStart pcs for now
     body_at_end_.assign(size, Program::kNone);
-    std::vector<std::uint32_t> open;  // LookStart pcs, outermost first
-    for (std::uint32_t pc = 0; pc < size; ++pc) {
-        const Inst& in = program_.code[pc];
-        if (in.op == Opcode::kLookEnd) {
-            open.pop_back();
-        } else if (!open.empty()) {
-            body_of_[pc] = open.back();  // a LookStart pc for now
-        }
-        if (in.op == Opcode::kLookStart) open.push_back(pc);
-    }
     std::vector<std::uint32_t> index_of_start(size, Program::kNone);
     for (std::uint32_t pc = 0; pc < size; ++pc) {
         const Inst& in = program_.code[pc];
@@ -261,13 +231,8 @@ void Backtracker::SetValue(std::uint32_t index, std::int32_t value) {
 }
 
 std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
-    std::uint32_t k = 0;
-    for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone;
-         r = program_.regions[r].parent) {
-        if (values_[program_.Register(program_.regions[r].reg)] != pos) break;
-        if (++k > kMaxContextDepth) return Program::kNone;
-    }
-    return program_.memo_base[pc] + k;
+    const std::uint32_t k = program_.ContextDepth(pc, pos, values_.data(), kMaxContextDepth);
+    return k > kMaxContextDepth ? Program::kNone : program_.memo_base[pc] + k;
 }
 
 // Marks the state visited; false when it was already (it is known to fail).
@@ -321,15 +286,16 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
             if (q >= n || !accepts(text[q])) return;
         }
     };
+    const Program& program = program_;
     switch (in.op) {
         case Opcode::kChar:
-            scan([c = char16_t(in.a)](char16_t u) { return u == c; });
+            scan([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
             break;
         case Opcode::kCharFold:
-            scan([c = in.a](char16_t u) { return Canonicalize(u) == c; });
+            scan([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
             break;
         default:
-            scan([&set = program_.classes[in.a]](char16_t u) { return set.Contains(u); });
+            scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
             break;
     }
     steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
@@ -447,6 +413,7 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
 }
 
 bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
+    VANTELLO_ENGINE_CHECK(start <= subject_.size() && slots.size() == program_.SlotCount());
     if (entry_test_ != Program::kNone && !Passes(entry_test_, std::int32_t(start))) {
         ++steps_;
         return false;
@@ -488,7 +455,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
             const Inst& in = code[pc];
             switch (in.op) {
                 case Opcode::kChar:
-                    ok = pos < n && text[pos] == in.a;
+                    ok = pos < n && AcceptsUnit<Opcode::kChar>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
                         ok = RunLoop<kMemo>(pc, pos);
@@ -497,7 +464,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ++pos, ++pc;
                     break;
                 case Opcode::kCharFold:
-                    ok = pos < n && Canonicalize(text[pos]) == in.a;
+                    ok = pos < n && AcceptsUnit<Opcode::kCharFold>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
                         ok = RunLoop<kMemo>(pc, pos);
@@ -506,7 +473,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ++pos, ++pc;
                     break;
                 case Opcode::kClass:
-                    ok = pos < n && program_.classes[in.a].Contains(text[pos]);
+                    ok = pos < n && AcceptsUnit<Opcode::kClass>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
                         ok = RunLoop<kMemo>(pc, pos);

@@ -15,7 +15,8 @@
 #include <unordered_map>
 
 #include "engine/canonicalize.h"
-#include "engine/regex.h"
+#include "engine/pattern.h"
+#include "engine/program_analysis.h"
 
 namespace vantello::engine {
 namespace {
@@ -325,7 +326,8 @@ class Compiler {
         }
     }
 
-    // A loop Split: `preferred` is where the greedy (or lazy) choice goes first.
+    // A loop Split: `enter` (the loop body) is where a greedy loop goes first and a lazy one
+    // last; PatchExit sets the other branch.
     void SetSplitPreference(std::uint32_t split, std::uint32_t enter, bool greedy) {
         if (greedy) {
             program_->code[split].a = enter;
@@ -354,43 +356,15 @@ class Compiler {
         }
     }
 
-    // Memoised instructions are the join points: those with two or more ways in (the entry
-    // counts as one, then falling through, Split and Jump targets, a lookahead's continuation,
-    // reached from its LookStart and its LookEnd). Every other instruction has exactly one
-    // predecessor, and each entry into that predecessor at a position leads to at most one entry
-    // into it, so its states are bounded by those of the join point that starts its chain (every
-    // reachable cycle contains a join point). Fewer memoised instructions: less memory, and no
-    // visited-set work on the instructions inside a chain.
+    // Memoised instructions are the join points (program_analysis.h): fewer memoised
+    // instructions mean less memory, and no visited-set work inside a chain.
     void LayOutMemo() {
         Program& p = *program_;
         const std::size_t n = p.code.size();
-        std::vector<std::uint8_t> ways_in(n, 0);
-        auto add = [&](std::size_t pc) {
-            if (pc < n && ways_in[pc] < 2) ++ways_in[pc];
-        };
-        add(0);
-        for (std::size_t pc = 0; pc < n; ++pc) {
-            const Inst& inst = p.code[pc];
-            switch (inst.op) {
-                case Opcode::kSplit:
-                    add(inst.a), add(inst.b);
-                    break;
-                case Opcode::kJump:
-                    add(inst.a);
-                    break;
-                case Opcode::kLookStart:
-                    add(pc + 1), add(inst.b);
-                    break;
-                case Opcode::kMatch:
-                    break;
-                default:
-                    add(pc + 1);
-                    break;  // LookEnd goes on at its lookahead's continuation
-            }
-        }
+        const std::vector<bool> joins = JoinPoints(p);
         p.memo_base.assign(n, Program::kNone);
         for (std::size_t pc = 0; pc < n; ++pc) {
-            if (ways_in[pc] < 2) continue;
+            if (!joins[pc]) continue;
             p.memo_base[pc] = p.memo_slots;
             p.memo_slots += std::min(p.RegionDepth(pc), kMaxContextDepth) + 1;
         }

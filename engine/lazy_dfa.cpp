@@ -28,23 +28,19 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/canonicalize.h"
+#include "engine/check.h"
+#include "engine/instruction.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
 namespace {
 
-constexpr std::size_t kMaxCacheBytes = std::size_t(8) << 20;
 constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::int32_t kGiveUp = -2;
 constexpr std::uint32_t kMaxAccelClasses = 16;
 
 // The first unit of every run of units that some instruction tells apart from its neighbours.
-bool IsAssertion(Opcode op) {
-    return op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary ||
-           op == Opcode::kLineStartMulti || op == Opcode::kLineEndMulti;
-}
-
+// Assertions need \w units and line breaks told apart from the others.
 std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     std::set<std::uint32_t> b;
     auto range = [&](std::uint32_t lo, std::uint32_t hi) {
@@ -60,13 +56,10 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
             range('\n', '\n');
             range('\r', '\r');
         }
-        if (in.op == Opcode::kChar) range(in.a, in.a);
-        if (in.op == Opcode::kCharFold) {
-            range(in.a, in.a);
-            for (char16_t e : CaseEquivalents(char16_t(in.a))) range(e, e);
+        if (IsConsuming(in.op)) {
+            const CharClass units = AcceptedUnits(p, in);
+            for (const UnitRange& r : units.ranges()) range(r.first, r.second);
         }
-        if (in.op == Opcode::kClass)
-            for (const UnitRange& r : p.classes[in.a].ranges()) range(r.first, r.second);
     }
     b.erase(0);
     b.erase(0x10000);
@@ -75,6 +68,8 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
 
 }  // namespace
 
+// Keep in sync with Closure (every instruction accepted here has a case there) and with the
+// switch of SpanCaptures::MatchAt, which fills the captures of these programs.
 bool LazyDfa::Supports(const Program& p) {
     if (p.code.size() > kMaxProgramSize) return false;
     for (const Inst& in : p.code) {
@@ -99,7 +94,8 @@ bool LazyDfa::Supports(const Program& p) {
     return ClassBoundaries(p).size() < 256;
 }
 
-LazyDfa::LazyDfa(const Program& program) : program_(program) {
+LazyDfa::LazyDfa(const Program& program, std::size_t max_cache_bytes)
+    : program_(program), max_cache_bytes_(max_cache_bytes) {
     const std::set<std::uint32_t> bounds = ClassBoundaries(program);
     class_of_.resize(0x10000);
     representative_.push_back(0);
@@ -138,8 +134,7 @@ LazyDfa::LazyDfa(const Program& program) : program_(program) {
     for (std::size_t ctx = 0; ctx < predecessors_.size(); ++ctx) {
         predecessors_[ctx].resize(program.code.size());
         for (std::uint32_t pc = 0; pc < program.code.size(); ++pc) {
-            const Opcode op = program.code[pc].op;
-            if (op != Opcode::kChar && op != Opcode::kCharFold && op != Opcode::kClass) continue;
+            if (!IsConsuming(program.code[pc].op)) continue;
             closure.clear();
             NextGeneration();
             Closure(pc + 1, closure, std::uint8_t(ctx / kContexts), std::uint8_t(ctx % kContexts));
@@ -153,20 +148,6 @@ void LazyDfa::NextGeneration() {
     if (++generation_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         generation_ = 1;
-    }
-}
-
-bool LazyDfa::Accepts(std::uint32_t pc, char16_t unit) const {
-    const Inst& in = program_.code[pc];
-    switch (in.op) {
-        case Opcode::kChar:
-            return unit == in.a;
-        case Opcode::kCharFold:
-            return Canonicalize(unit) == in.a;
-        case Opcode::kClass:
-            return program_.classes[in.a].Contains(unit);
-        default:
-            return false;
     }
 }
 
@@ -229,7 +210,7 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
     const auto it = cache.index.find(key);
     if (it != cache.index.end()) return it->second;
     cache.memory += key.size() * 2 + stride_ * sizeof(std::int32_t) + 64;
-    if (cache.memory > kMaxCacheBytes) return kGiveUp;
+    if (cache.memory > max_cache_bytes_) return kGiveUp;
     const std::int32_t id = std::int32_t(cache.states.size());
     cache.states.push_back(std::move(pcs));
     cache.flags.push_back(flags);
@@ -310,7 +291,7 @@ std::uint8_t LazyDfa::StepThreads(std::int32_t state, std::uint32_t cls,
             matched_here = true;
             break;
         }
-        if (Accepts(pc, unit)) Closure(pc + 1, out, context, kPending);
+        if (Accepts(program_, program_.code[pc], unit)) Closure(pc + 1, out, context, kPending);
     }
     const std::size_t advanced = out.size();
     const bool matched = (flags & (kMatchedBefore | kHasMatch)) != 0 || matched_here;
@@ -392,7 +373,7 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
         for (std::uint32_t pc : predecessors[t]) {
             if (seen_[pc] == generation_) continue;
             seen_[pc] = generation_;
-            if (Accepts(pc, unit)) out.push_back(pc);
+            if (Accepts(program_, program_.code[pc], unit)) out.push_back(pc);
         }
     }
     std::sort(out.begin(), out.end());
@@ -525,6 +506,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     }
     steps_ += p - from;
     if (last_end == npos) return Outcome::kNoMatch;
+    VANTELLO_ENGINE_CHECK(last_end >= from && last_end <= n);
     bounds.end = last_end;
     bounds.stop = std::min(p + 1, n);
     // No start thread is added once a match was seen, so the state where the scan stopped tells
@@ -577,7 +559,9 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
         }
     }
     steps_ += last_end - q;
-    if (start == npos) return Outcome::kGaveUp;  // cannot happen: the forward pass saw a match
+    // The forward pass saw a match ending at last_end, so some start of it lies in [from, end].
+    VANTELLO_ENGINE_CHECK(start != npos);
+    if (start == npos) return Outcome::kGaveUp;  // without checks: let another matcher decide
     bounds.start = start;
     return Outcome::kFound;
 }

@@ -6,38 +6,12 @@
 #include <algorithm>
 #include <deque>
 
-#include "engine/canonicalize.h"
+#include "engine/check.h"
+#include "engine/instruction.h"
+#include "engine/program_analysis.h"
 
 namespace vantello::engine {
 namespace {
-
-bool Consumes(Opcode op) {
-    return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass;
-}
-
-// Successors of a non-consuming instruction, stepping over lookahead bodies.
-template <typename Visit>
-void ForEachEpsilonSuccessor(const Program& p, std::uint32_t pc, Visit visit) {
-    const Inst& inst = p.code[pc];
-    switch (inst.op) {
-        case Opcode::kSplit:
-            visit(inst.a);
-            visit(inst.b);
-            break;
-        case Opcode::kJump:
-            visit(inst.a);
-            break;
-        case Opcode::kLookStart:
-            visit(inst.b);
-            break;
-        case Opcode::kMatch:
-        case Opcode::kLookEnd:
-            break;
-        default:
-            visit(pc + 1);
-            break;
-    }
-}
 
 std::uint32_t MinLength(const Program& p) {
     // 0-1 breadth-first search: consuming instructions cost one unit, everything else nothing.
@@ -59,13 +33,17 @@ std::uint32_t MinLength(const Program& p) {
                 }
             }
         };
-        if (Consumes(inst.op)) {
+        if (IsConsuming(inst.op)) {
             relax(pc + 1, 1);
+        } else if (inst.op == Opcode::kBackRef || inst.op == Opcode::kBackRefFold) {
+            relax(pc + 1, 0);  // may repeat an empty capture
         } else {
             ForEachEpsilonSuccessor(p, pc, [&](std::uint32_t next) { relax(next, 0); });
         }
     }
-    return 0;  // Match unreachable cannot happen; 0 is the safe answer
+    // The compiler ends every program with a Match that the entry reaches.
+    VANTELLO_ENGINE_CHECK(false && "Match unreachable from the entry");
+    return 0;  // the safe answer without checks
 }
 
 // Walks every path from the entry up to its first consuming instruction; `stop` decides per
@@ -91,18 +69,12 @@ void WalkEntryClosure(const Program& p, Stop stop, std::uint32_t entry = 0) {
 // The units a consuming instruction accepts, or false when there are more than `limit`.
 bool UnitsOf(const Program& p, const Inst& inst, std::size_t limit, std::vector<char16_t>& out) {
     out.clear();
-    if (inst.op == Opcode::kChar) {
-        out.push_back(char16_t(inst.a));
-    } else if (inst.op == Opcode::kCharFold) {
-        out.push_back(char16_t(inst.a));
-        for (char16_t e : CaseEquivalents(char16_t(inst.a))) out.push_back(e);
-    } else {
-        for (const UnitRange& r : p.classes[inst.a].ranges()) {
-            if (r.second - r.first + 1 + out.size() > limit) return false;
-            for (std::uint32_t u = r.first; u <= r.second; ++u) out.push_back(char16_t(u));
-        }
+    const CharClass units = AcceptedUnits(p, inst);
+    for (const UnitRange& r : units.ranges()) {
+        if (r.second - r.first + 1 + out.size() > limit) return false;
+        for (std::uint32_t u = r.first; u <= r.second; ++u) out.push_back(char16_t(u));
     }
-    return out.size() <= limit;
+    return true;
 }
 
 // The first consuming instructions reached from `entry`; false when Match or a backreference
@@ -113,7 +85,7 @@ bool FirstConsuming(const Program& p, std::uint32_t entry, std::vector<std::uint
         p,
         [&](std::uint32_t pc) {
             const Opcode op = p.code[pc].op;
-            if (Consumes(op)) {
+            if (IsConsuming(op)) {
                 out.push_back(pc);
                 return true;
             }
@@ -172,10 +144,10 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     WalkEntryClosure(p, [&](std::uint32_t pc) {
         const Opcode op = p.code[pc].op;
         if (op == Opcode::kLineStart) return true;
-        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef ||
+        if (IsConsuming(op) || op == Opcode::kMatch || op == Opcode::kBackRef ||
             op == Opcode::kBackRefFold)
             anchored = false;
-        return !anchored || Consumes(op) || op == Opcode::kMatch;
+        return !anchored || IsConsuming(op) || op == Opcode::kMatch;
     });
     facts.anchored_start = anchored;
 
@@ -184,10 +156,10 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     WalkEntryClosure(p, [&](std::uint32_t pc) {
         const Opcode op = p.code[pc].op;
         if (op == Opcode::kLineStart || op == Opcode::kLineStartMulti) return true;
-        if (Consumes(op) || op == Opcode::kMatch || op == Opcode::kBackRef ||
+        if (IsConsuming(op) || op == Opcode::kMatch || op == Opcode::kBackRef ||
             op == Opcode::kBackRefFold)
             line_anchored = false;
-        return !line_anchored || Consumes(op) || op == Opcode::kMatch;
+        return !line_anchored || IsConsuming(op) || op == Opcode::kMatch;
     });
     facts.line_anchored = line_anchored;
 
@@ -196,19 +168,12 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     std::vector<UnitRange> first;
     WalkEntryClosure(p, [&](std::uint32_t pc) {
         const Inst& inst = p.code[pc];
+        if (IsConsuming(inst.op)) {
+            const CharClass units = AcceptedUnits(p, inst);
+            first.insert(first.end(), units.ranges().begin(), units.ranges().end());
+            return true;
+        }
         switch (inst.op) {
-            case Opcode::kChar:
-                first.emplace_back(char16_t(inst.a), char16_t(inst.a));
-                return true;
-            case Opcode::kCharFold:
-                first.emplace_back(char16_t(inst.a), char16_t(inst.a));
-                for (char16_t e : CaseEquivalents(char16_t(inst.a))) first.emplace_back(e, e);
-                return true;
-            case Opcode::kClass: {
-                const auto& r = p.classes[inst.a].ranges();
-                first.insert(first.end(), r.begin(), r.end());
-                return true;
-            }
             case Opcode::kMatch:
             case Opcode::kBackRef:
             case Opcode::kBackRefFold:

@@ -20,9 +20,8 @@
 
 #include <bit>
 
-#include "engine/assertions.h"
-#include "engine/canonicalize.h"
-#include "engine/char_class.h"
+#include "engine/instruction.h"
+#include "engine/program_analysis.h"
 
 namespace vantello::engine {
 
@@ -32,18 +31,10 @@ LookaheadTable::LookaheadTable(const Program& program, std::u16string_view subje
     const std::size_t size = program.code.size();
     index_of_.assign(size, Program::kNone);
     needs_captures_.assign(size, 0);
-    std::vector<std::uint32_t> open;
-    for (std::uint32_t pc = 0; pc < size; ++pc) {
-        const Inst& in = program.code[pc];
-        if (in.op == Opcode::kLookStart) {
-            open.push_back(pc);
-        } else if (in.op == Opcode::kLookEnd) {
-            // Closing order is innermost first, which is the order the pass needs.
-            const std::uint32_t start = open.back();
-            open.pop_back();
-            index_of_[start] = std::uint32_t(looks_.size());
-            looks_.push_back(Look{start, pc, {}});
-        }
+    // Innermost first, which is the order the pass needs.
+    for (const LookaheadBody& body : LookaheadBodies(program)) {
+        index_of_[body.start] = std::uint32_t(looks_.size());
+        looks_.push_back(Look{body.start, body.end, {}});
     }
     // Consuming instructions of each body's own level (not inside a nested body), and whether a
     // positive body holds capturing groups.
@@ -54,8 +45,7 @@ LookaheadTable::LookaheadTable(const Program& program, std::u16string_view subje
                 pc = program.code[pc].b - 1;  // skip the nested body
                 continue;
             }
-            if (in.op == Opcode::kChar || in.op == Opcode::kCharFold || in.op == Opcode::kClass)
-                look.consuming.push_back(pc);
+            if (IsConsuming(in.op)) look.consuming.push_back(pc);
         }
         bool groups = false;
         for (std::uint32_t pc = look.start + 1; pc < look.end && !groups; ++pc)
@@ -82,12 +72,6 @@ struct SmallBody {
     std::vector<std::uint64_t> target;  // per conditional: bit of the instruction it goes on to
 };
 
-bool Accepts(const Program& p, const Inst& in, char16_t u) {
-    return in.op == Opcode::kChar       ? u == in.a
-           : in.op == Opcode::kCharFold ? Canonicalize(u) == in.a
-                                        : p.classes[in.a].Contains(u);
-}
-
 // The consuming bits of the body that accept `u`.
 std::uint64_t AcceptingBits(const Program& p, const SmallBody& body, char16_t u) {
     if (u < 128) return body.ascii[u];
@@ -106,41 +90,21 @@ bool MakeSmallBody(const Program& p, std::uint32_t start, std::uint32_t end, Sma
     std::vector<std::uint64_t> free_preds(width, 0);  // per bit: free epsilon predecessors
     for (std::uint32_t pc = start + 1; pc < end; ++pc) {
         const Inst& in = p.code[pc];
-        switch (in.op) {
-            case Opcode::kSplit:
-                free_preds[in.a - body.base] |= bit(pc);
-                free_preds[in.b - body.base] |= bit(pc);
-                break;
-            case Opcode::kJump:
-                free_preds[in.a - body.base] |= bit(pc);
-                break;
-            case Opcode::kGroupStart:
-            case Opcode::kGroupEnd:
-            case Opcode::kSetMark:
-            case Opcode::kCheckProgress:
-                free_preds[pc + 1 - body.base] |= bit(pc);
-                break;
-            case Opcode::kChar:
-            case Opcode::kCharFold:
-            case Opcode::kClass:
-                body.consuming.push_back(pc);
-                break;
-            case Opcode::kLineStart:
-            case Opcode::kLineEnd:
-            case Opcode::kLineStartMulti:
-            case Opcode::kLineEndMulti:
-            case Opcode::kWordBoundary:
-            case Opcode::kNotWordBoundary:
-                body.conditional.push_back(pc);
-                body.target.push_back(bit(pc + 1));
-                break;
-            case Opcode::kLookStart:
-                body.conditional.push_back(pc);
-                body.target.push_back(bit(in.b));
-                pc = in.b - 1;  // the nested body is not part of this one's level
-                break;
-            default:
-                return false;
+        if (IsConsuming(in.op)) {
+            body.consuming.push_back(pc);
+        } else if (IsAssertion(in.op) || in.op == Opcode::kLookStart) {
+            body.conditional.push_back(pc);
+            ForEachEpsilonSuccessor(p, pc,
+                                    [&](std::uint32_t to) { body.target.push_back(bit(to)); });
+            if (in.op == Opcode::kLookStart)
+                pc = in.b - 1;  // the nested body is a level of its own
+        } else if (in.op == Opcode::kSplit || in.op == Opcode::kJump ||
+                   in.op == Opcode::kGroupStart || in.op == Opcode::kGroupEnd ||
+                   in.op == Opcode::kSetMark || in.op == Opcode::kCheckProgress) {
+            ForEachEpsilonSuccessor(
+                p, pc, [&](std::uint32_t to) { free_preds[to - body.base] |= bit(pc); });
+        } else {
+            return false;
         }
     }
     body.closure.assign(width, 0);
@@ -163,84 +127,91 @@ bool MakeSmallBody(const Program& p, std::uint32_t start, std::uint32_t end, Sma
 
 }  // namespace
 
+// How each body is evaluated: as a word of bits when it fits (small), else on its graph.
+struct LookaheadTable::Form {
+    enum Kind : unsigned char { kGraph, kSmall, kSmallTextOnly };
+    std::vector<Kind> kind;        // per look
+    std::vector<SmallBody> small;  // per look, for kSmall and kSmallTextOnly
+    // Reverse epsilon edges inside the kGraph bodies: preds[first[q] .. first[q + 1]) lead to q.
+    std::vector<std::uint32_t> first, preds;
+};
+
+void LookaheadTable::SetBit(std::size_t look, std::size_t pos) {
+    const std::uint64_t bit = std::uint64_t(look) * (subject_.size() + 1) + pos;
+    bits_[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+}
+
 void LookaheadTable::Build() {
     built_ = true;
+    bits_.assign((looks_.size() * (subject_.size() + 1) + 63) / 64, 0);
+    Form form;
+    ChooseForms(form);
+    FillTextOnlyRows(form);
+    bool others = false;
+    for (const Form::Kind kind : form.kind) others = others || kind != Form::kSmallTextOnly;
+    if (!others) return;
+    ReverseGraphEdges(form);
+    FillRemainingRows(form);
+}
+
+// A small body without assertions or nested lookaheads depends on the text alone.
+void LookaheadTable::ChooseForms(Form& form) const {
+    form.kind.assign(looks_.size(), Form::kGraph);
+    form.small.resize(looks_.size());
+    for (std::size_t i = 0; i < looks_.size(); ++i) {
+        if (!MakeSmallBody(program_, looks_[i].start, looks_[i].end, form.small[i])) continue;
+        form.kind[i] = form.small[i].conditional.empty() ? Form::kSmallTextOnly : Form::kSmall;
+    }
+}
+
+// Pass 1: the rows of text-only small bodies, each in one tight right-to-left pass of its own.
+void LookaheadTable::FillTextOnlyRows(const Form& form) {
+    const std::size_t n = subject_.size();
+    const char16_t* const text = subject_.data();
+    for (std::size_t i = 0; i < looks_.size(); ++i) {
+        if (form.kind[i] != Form::kSmallTextOnly) continue;
+        const SmallBody& body = form.small[i];
+        std::uint64_t g = body.at_end;
+        if (g & 1) SetBit(i, n);
+        for (std::size_t pos = n; pos-- > 0;) {
+            std::uint64_t seeds = (g >> 1) & AcceptingBits(program_, body, text[pos]);
+            g = body.at_end;
+            for (; seeds; seeds &= seeds - 1) g |= body.closure[std::countr_zero(seeds)];
+            if (g & 1) SetBit(i, pos);
+        }
+        steps_ += n + 1;
+    }
+}
+
+// Pass 2: the reverse epsilon edges of the bodies evaluated on their graph.
+void LookaheadTable::ReverseGraphEdges(Form& form) const {
+    const std::size_t size = program_.code.size();
+    auto for_each_edge = [&](auto&& visit) {
+        for (std::size_t i = 0; i < looks_.size(); ++i) {
+            if (form.kind[i] != Form::kGraph) continue;
+            const Look& look = looks_[i];
+            for (std::uint32_t pc = look.start + 1; pc < look.end; ++pc) {
+                ForEachEpsilonSuccessor(program_, pc, [&](std::uint32_t to) { visit(pc, to); });
+                if (program_.code[pc].op == Opcode::kLookStart)
+                    pc = program_.code[pc].b - 1;  // the nested body has its own edges
+            }
+        }
+    };
+    form.first.assign(size + 1, 0);
+    for_each_edge([&](std::uint32_t, std::uint32_t to) { ++form.first[to + 1]; });
+    for (std::size_t q = 0; q < size; ++q) form.first[q + 1] += form.first[q];
+    form.preds.resize(form.first[size]);
+    std::vector<std::uint32_t> fill(form.first.begin(), form.first.end() - 1);
+    for_each_edge([&](std::uint32_t from, std::uint32_t to) { form.preds[fill[to]++] = from; });
+}
+
+// Pass 3: the other rows, right to left, the lookaheads innermost first at each position.
+void LookaheadTable::FillRemainingRows(const Form& form) {
     const Program& p = program_;
     const std::size_t size = p.code.size();
     const std::size_t n = subject_.size();
     const char16_t* const text = subject_.data();
-    bits_.assign((looks_.size() * (n + 1) + 63) / 64, 0);
-
-    std::vector<SmallBody> small(looks_.size());
-    std::vector<unsigned char> is_small(looks_.size(), 0);
-    for (std::size_t i = 0; i < looks_.size(); ++i)
-        is_small[i] = MakeSmallBody(p, looks_[i].start, looks_[i].end, small[i]);
     std::vector<std::uint64_t> small_good(looks_.size(), 0);  // at the position to the right
-
-    // A small body without assertions or nested lookaheads depends on the text alone: its row
-    // is filled in one tight pass of its own.
-    for (std::size_t i = 0; i < looks_.size(); ++i) {
-        if (!is_small[i] || !small[i].conditional.empty()) continue;
-        is_small[i] = 2;
-        const SmallBody& body = small[i];
-        const std::uint64_t row = std::uint64_t(i) * (n + 1);
-        std::uint64_t g = body.at_end;
-        if (g & 1) bits_[(row + n) >> 6] |= std::uint64_t(1) << ((row + n) & 63);
-        for (std::size_t pos = n; pos-- > 0;) {
-            std::uint64_t seeds = (g >> 1) & AcceptingBits(p, body, text[pos]);
-            g = body.at_end;
-            for (; seeds; seeds &= seeds - 1) g |= body.closure[std::countr_zero(seeds)];
-            if (g & 1) bits_[(row + pos) >> 6] |= std::uint64_t(1) << ((row + pos) & 63);
-        }
-        steps_ += n + 1;
-    }
-
-    bool others = false;
-    for (const unsigned char kind : is_small) others = others || kind != 2;
-    if (!others) return;
-
-    // Reverse epsilon edges inside the other bodies: preds[first[q] .. first[q + 1]) lead to q.
-    std::vector<std::uint32_t> first(size + 1, 0), preds;
-    auto for_each_edge = [&](auto&& visit) {
-        for (std::size_t i = 0; i < looks_.size(); ++i) {
-            if (is_small[i]) continue;
-            const Look& look = looks_[i];
-            for (std::uint32_t pc = look.start + 1; pc < look.end; ++pc) {
-                const Inst& in = p.code[pc];
-                switch (in.op) {
-                    case Opcode::kSplit:
-                        visit(pc, in.a), visit(pc, in.b);
-                        break;
-                    case Opcode::kJump:
-                        visit(pc, in.a);
-                        break;
-                    case Opcode::kLookStart:
-                        visit(pc, in.b);
-                        pc = in.b - 1;  // the nested body has its own edges
-                        break;
-                    case Opcode::kChar:
-                    case Opcode::kCharFold:
-                    case Opcode::kClass:
-                    case Opcode::kLookEnd:
-                    case Opcode::kMatch:
-                    case Opcode::kBackRef:
-                    case Opcode::kBackRefFold:
-                        break;
-                    default:
-                        visit(pc, pc + 1);
-                        break;
-                }
-            }
-        }
-    };
-    for_each_edge([&](std::uint32_t, std::uint32_t to) { ++first[to + 1]; });
-    for (std::size_t q = 0; q < size; ++q) first[q + 1] += first[q];
-    preds.resize(first[size]);
-    {
-        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        for_each_edge([&](std::uint32_t from, std::uint32_t to) { preds[fill[to]++] = from; });
-    }
-
     // good[parity][pc] == pos + 1: pc is good at pos (two rows: this position and the next).
     std::vector<std::uint32_t> good[2] = {std::vector<std::uint32_t>(size, 0),
                                           std::vector<std::uint32_t>(size, 0)};
@@ -251,30 +222,22 @@ void LookaheadTable::Build() {
         const std::vector<std::uint32_t>& next = good[(pos + 1) & 1];
         auto holds = [&](std::uint32_t pc) {
             const Inst& in = p.code[pc];
-            switch (in.op) {
-                case Opcode::kLineStart:
-                case Opcode::kLineEnd:
-                case Opcode::kLineStartMulti:
-                case Opcode::kLineEndMulti:
-                case Opcode::kWordBoundary:
-                case Opcode::kNotWordBoundary:
-                    return AssertionHolds(in.op, text, std::ptrdiff_t(pos), std::ptrdiff_t(n));
-                case Opcode::kLookStart: {
-                    const std::uint64_t bit = std::uint64_t(index_of_[pc]) * (n + 1) + pos;
-                    const bool body = (bits_[bit >> 6] >> (bit & 63)) & 1;
-                    return body == (in.a == 1);
-                }
-                default:
-                    return true;
+            if (IsAssertion(in.op))
+                return AssertionHolds(in.op, text, std::ptrdiff_t(pos), std::ptrdiff_t(n));
+            if (in.op == Opcode::kLookStart) {
+                const std::uint64_t bit = std::uint64_t(index_of_[pc]) * (n + 1) + pos;
+                const bool body = (bits_[bit >> 6] >> (bit & 63)) & 1;
+                return body == (in.a == 1);
             }
+            return true;
         };
         for (std::size_t i = 0; i < looks_.size(); ++i) {
-            if (is_small[i] == 2) continue;  // done above
+            if (form.kind[i] == Form::kSmallTextOnly) continue;  // pass 1
             const Look& look = looks_[i];
             bool matches;
-            if (is_small[i]) {
+            if (form.kind[i] == Form::kSmall) {
                 ++steps_;
-                const SmallBody& body = small[i];
+                const SmallBody& body = form.small[i];
                 std::uint64_t g = body.at_end;
                 if (pos < n) {
                     const std::uint64_t accepting = AcceptingBits(p, body, text[pos]);
@@ -315,8 +278,8 @@ void LookaheadTable::Build() {
                     const std::uint32_t q = work.back();
                     work.pop_back();
                     ++steps_;
-                    for (std::uint32_t e = first[q]; e < first[q + 1]; ++e) {
-                        const std::uint32_t from = preds[e];
+                    for (std::uint32_t e = form.first[q]; e < form.first[q + 1]; ++e) {
+                        const std::uint32_t from = form.preds[e];
                         if (cur[from] == here || !holds(from)) continue;
                         cur[from] = here;
                         work.push_back(from);
@@ -324,10 +287,7 @@ void LookaheadTable::Build() {
                 }
                 matches = cur[look.start + 1] == here;
             }
-            if (matches) {
-                const std::uint64_t bit = std::uint64_t(i) * (n + 1) + pos;
-                bits_[bit >> 6] |= std::uint64_t(1) << (bit & 63);
-            }
+            if (matches) SetBit(i, pos);
         }
     }
 }

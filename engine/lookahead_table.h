@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/check.h"
 #include "engine/program.h"
 
 namespace vantello::engine {
@@ -26,6 +27,8 @@ class LookaheadTable {
 
     // Whether the body of the lookahead starting at `look_pc` (a LookStart) matches at `pos`.
     bool BodyMatches(std::uint32_t look_pc, std::size_t pos) {
+        VANTELLO_ENGINE_CHECK(usable_ && index_of_[look_pc] != Program::kNone &&
+                              pos <= subject_.size());
         if (!built_) Build();
         const std::uint64_t bit =
             std::uint64_t(index_of_[look_pc]) * (std::uint64_t(subject_.size()) + 1) + pos;
@@ -41,7 +44,15 @@ class LookaheadTable {
     std::uint64_t steps() const noexcept { return steps_; }
 
   private:
+    // The table is filled in passes (lookahead_table.cpp): choose each body's form, fill the
+    // rows that depend on the text alone, reverse the other bodies' edges, fill the rest.
+    struct Form;
     void Build();
+    void ChooseForms(Form& form) const;
+    void FillTextOnlyRows(const Form& form);
+    void ReverseGraphEdges(Form& form) const;
+    void FillRemainingRows(const Form& form);
+    void SetBit(std::size_t look, std::size_t pos);
 
     struct Look {
         std::uint32_t start;                   // LookStart

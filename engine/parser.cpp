@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::engine {
 namespace {
@@ -424,9 +424,12 @@ class Parser {
             ++i_;
         }
         std::vector<UnitRange> ranges;
+        // A ']' right after '[' or '[^' is a member, not the end: "[]a]" is the class of ']'
+        // and 'a', and "[]" and "[^]" are unclosed.
+        const std::size_t members_start = i_;
         for (;;) {
             if (i_ >= p_.size()) throw Error(kErrExpectedBracket, p_.size());
-            if (p_[i_] == ']') {
+            if (p_[i_] == ']' && i_ != members_start) {
                 ++i_;
                 break;
             }

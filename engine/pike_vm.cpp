@@ -10,21 +10,11 @@
 
 #include <algorithm>
 
-#include "engine/assertions.h"
-#include "engine/canonicalize.h"
-#include "engine/char_class.h"
+#include "engine/check.h"
+#include "engine/instruction.h"
 #include "engine/lookahead_table.h"
 
 namespace vantello::engine {
-
-std::uint32_t LookaheadDepth(const Program& program) {
-    std::uint32_t depth = 0, max_depth = 0;
-    for (const Inst& inst : program.code) {
-        if (inst.op == Opcode::kLookStart) max_depth = std::max(max_depth, ++depth);
-        if (inst.op == Opcode::kLookEnd) --depth;
-    }
-    return max_depth;
-}
 
 // Thread lists and scratch space of one nesting level (0: the search, 1..: lookahead bodies).
 struct PikeVm::Level {
@@ -45,6 +35,11 @@ struct PikeVm::Level {
     std::vector<std::int32_t> cur;
     std::vector<std::int32_t> look_result;
 };
+
+bool PikeVm::Supports(const Program& program) {
+    return !program.has_backrefs && program.lookahead_depth <= kMaxPikeLookaheadDepth &&
+           program.max_region_depth <= kMaxContextDepth;
+}
 
 PikeVm::PikeVm(const Program& program, std::u16string_view subject, LookaheadTable* lookaheads)
     : program_(program),
@@ -108,12 +103,8 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
             }
             const std::uint32_t pc = e.pc_or_index;
             ++steps_;
-            std::uint32_t key = key_base_[pc];
-            for (std::uint32_t r = program_.region_of[pc]; r != Program::kNone;
-                 r = program_.regions[r].parent) {
-                if (cur[program_.Register(program_.regions[r].reg)] != pos) break;
-                ++key;
-            }
+            const std::uint32_t key =
+                key_base_[pc] + program_.ContextDepth(pc, pos, cur.data(), kMaxContextDepth);
             if (level.seen[key] == level.generation) continue;
             level.seen[key] = level.generation;
             const Inst& in = program_.code[pc];
@@ -187,8 +178,10 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                 }
                 case Opcode::kBackRef:
                 case Opcode::kBackRefFold:
+                    // Never given to this matcher (Supports).
+                    VANTELLO_ENGINE_CHECK(false && "backreference in the Pike VM");
                     pass = false;
-                    break;  // never given to this matcher
+                    break;
             }
             if (pass) stack.push_back({false, pc + 1, 0});
         }
@@ -234,21 +227,8 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
             }
             if (pos >= subject_.size()) continue;
             const char16_t u = text[pos];
-            bool ok = false;
-            switch (in.op) {
-                case Opcode::kChar:
-                    ok = u == in.a;
-                    break;
-                case Opcode::kCharFold:
-                    ok = Canonicalize(u) == in.a;
-                    break;
-                case Opcode::kClass:
-                    ok = program_.classes[in.a].Contains(u);
-                    break;
-                default:
-                    break;
-            }
-            if (ok) add_closure(level, *nlist, pc + 1, std::int32_t(pos + 1), row);
+            if (Accepts(program_, in, u))
+                add_closure(level, *nlist, pc + 1, std::int32_t(pos + 1), row);
         }
         std::swap(clist, nlist);
         if (pos >= subject_.size()) break;

@@ -82,6 +82,19 @@ struct Program {
         return region_of[pc] == kNone ? 0 : regions[region_of[pc]].depth;
     }
 
+    // The context of the state (pc, pos) in the backtracker's and the Pike VM's memo keys
+    // (backtrack.cpp): how many of the innermost check regions around pc have consumed nothing
+    // yet, i.e. whose register in `values` equals pos. Counting stops at limit + 1.
+    std::uint32_t ContextDepth(std::uint32_t pc, std::int32_t pos, const std::int32_t* values,
+                               std::uint32_t limit) const {
+        std::uint32_t k = 0;
+        for (std::uint32_t r = region_of[pc]; r != kNone && k <= limit; r = regions[r].parent) {
+            if (values[Register(regions[r].reg)] != pos) break;
+            ++k;
+        }
+        return k;
+    }
+
     LiteralFacts facts;
 
     // The lazy DFA (lazy_dfa.h) accepts this program; its built states are kept between searches
@@ -91,6 +104,11 @@ struct Program {
     // How captures are filled on the DFA's match bounds (span_captures.h); set with dfa_supported.
     std::shared_ptr<const SpanCapturePlan> span_plan;
 };
+
+// The structure every matcher relies on: a Match at the end and nowhere else, branch targets
+// inside the program, each LookStart's continuation right after its LookEnd, class indexes in
+// range, and the memo layout sized to the code. Checked after every compile in checked builds.
+bool WellFormed(const Program& program);
 
 // A readable listing, one instruction per line, for tests and debugging.
 std::string DumpProgram(const Program& program);

@@ -2,31 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/assertions.h"
-#include "engine/canonicalize.h"
-#include "engine/char_class.h"
+#include "engine/check.h"
+#include "engine/instruction.h"
+#include "engine/program_analysis.h"
 
 namespace vantello::engine {
 
 namespace {
 
 using LoopKind = SpanCapturePlan::LoopKind;
-
-bool IsConsuming(Opcode op) {
-    return op == Opcode::kChar || op == Opcode::kCharFold || op == Opcode::kClass;
-}
-
-// The units a consuming instruction accepts.
-CharClass UnitsOf(const Program& program, const Inst& in) {
-    if (in.op == Opcode::kClass) return program.classes[in.a];
-    const char16_t unit = char16_t(in.a);
-    if (in.op == Opcode::kChar) return CharClass({{unit, unit}});
-    std::vector<UnitRange> units;
-    if (Canonicalize(unit) == unit) units.emplace_back(unit, unit);
-    for (const char16_t e : CaseEquivalents(unit))
-        if (Canonicalize(e) == unit) units.emplace_back(e, e);
-    return CharClass(std::move(units));
-}
 
 bool Overlap(const CharClass& x, const CharClass& y) {
     const auto& a = x.ranges();
@@ -59,7 +43,7 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
             case Opcode::kChar:
             case Opcode::kCharFold:
             case Opcode::kClass: {
-                const CharClass accepted = UnitsOf(program, in);
+                const CharClass accepted = AcceptedUnits(program, in);
                 units.insert(units.end(), accepted.ranges().begin(), accepted.ranges().end());
                 break;
             }
@@ -92,15 +76,9 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
 std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& program) {
     auto plan = std::make_shared<SpanCapturePlan>();
     const std::vector<Inst>& code = program.code;
-    // Only states that can be entered in more than one way need a bit: the start, and the
-    // targets of Split and Jump. Any other instruction follows a single predecessor, so it is
-    // entered at a position at most as often as that predecessor was.
-    std::vector<bool> memo(code.size(), false);
-    memo[0] = true;
-    for (const Inst& in : code) {
-        if (in.op == Opcode::kSplit) memo[in.a] = memo[in.b] = true;
-        if (in.op == Opcode::kJump) memo[in.a] = true;
-    }
+    // A bit per branch target (program_analysis.h): any other instruction follows a single
+    // predecessor, and the loop shortcuts below arrive only at branch targets.
+    const std::vector<bool> memo = BranchTargets(program);
     plan->memo_index.assign(code.size(), Program::kNone);
     for (std::size_t pc = 0; pc < memo.size(); ++pc)
         if (memo[pc]) plan->memo_index[pc] = plan->memo_count++;
@@ -125,10 +103,11 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         const bool plus_body = s > 0 && IsConsuming(code[s - 1].op);
         Loop loop;
         if ((star_body && split.a == s + 1) || (plus_body && split.a == s - 1)) {
-            loop =
-                Loop{LoopKind::kGreedyScan, split.a, split.b, UnitsOf(program, code[split.a]), {}};
+            loop = Loop{
+                LoopKind::kGreedyScan, split.a, split.b, AcceptedUnits(program, code[split.a]), {}};
         } else if ((star_body && split.b == s + 1) || (plus_body && split.b == s - 1)) {
-            loop = Loop{LoopKind::kLazySkip, split.b, split.a, UnitsOf(program, code[split.b]), {}};
+            loop = Loop{
+                LoopKind::kLazySkip, split.b, split.a, AcceptedUnits(program, code[split.b]), {}};
         } else {
             continue;
         }
@@ -152,6 +131,7 @@ SpanCaptures::SpanCaptures(const Program& program)
 
 bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::size_t end_of_match,
                            std::span<std::int32_t> slots) {
+    VANTELLO_ENGINE_CHECK(start <= end_of_match && end_of_match <= subject.size());
     const std::size_t lo = start, hi = end_of_match;
     const std::size_t width = hi - lo + 1;
     const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
@@ -197,15 +177,15 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
             const Inst& in = code[pc];
             switch (in.op) {
                 case Opcode::kChar:
-                    ok = pos < end && text[pos] == in.a;
+                    ok = pos < end && AcceptsUnit<Opcode::kChar>(program_, in, text[pos]);
                     ++pos, ++pc;
                     break;
                 case Opcode::kCharFold:
-                    ok = pos < end && Canonicalize(text[pos]) == in.a;
+                    ok = pos < end && AcceptsUnit<Opcode::kCharFold>(program_, in, text[pos]);
                     ++pos, ++pc;
                     break;
                 case Opcode::kClass:
-                    ok = pos < end && program_.classes[in.a].Contains(text[pos]);
+                    ok = pos < end && AcceptsUnit<Opcode::kClass>(program_, in, text[pos]);
                     ++pos, ++pc;
                     break;
                 case Opcode::kSplit: {
@@ -271,7 +251,9 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     steps_ += steps;
                     return true;
                 default:
-                    // Not a program the DFA accepts: the strategy never sends one here.
+                    // Not a program the DFA accepts (keep the cases above in sync with
+                    // LazyDfa::Supports): the strategy never sends one here.
+                    VANTELLO_ENGINE_CHECK(false && "SpanCaptures runs DFA programs only");
                     ok = false;
                     break;
             }

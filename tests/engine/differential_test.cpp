@@ -101,9 +101,11 @@ class PatternGenerator {
                 p.text = std::string(1, "abc"[Uniform(0, 2)]);
                 break;
             case 3: {
-                static const char* const kClasses[] = {"[ab]",   "[^a]",  "[a-c]", "[^ab1]",
-                                                       "[\\d_]", "[A-b]", "[]",    "[^]"};
-                p.text = kClasses[Uniform(0, 7)];
+                // No "[]" or "[^]": node reads them the ES3 way (an empty class, any unit),
+                // where a ']' right after '[' or '[^' is a member here.
+                static const char* const kClasses[] = {"[ab]",   "[^a]",   "[a-c]",
+                                                       "[^ab1]", "[\\d_]", "[A-b]"};
+                p.text = kClasses[Uniform(0, 5)];
                 break;
             }
             case 4: {
@@ -179,7 +181,7 @@ std::string Narrow(std::u16string_view s) {
 }
 
 // Our matches in Node's result shape.
-nlohmann::json OurMatches(const Regex& re, const std::string& subject) {
+nlohmann::json OurMatches(const Pattern& re, const std::string& subject) {
     const std::u16string s = U16(subject);
     const MatchList all = re.FindAll(s, true);
     nlohmann::json out = nlohmann::json::array();
@@ -242,7 +244,7 @@ TEST(Differential, AgreesWithNodeOnTheSharedSubset) {
         nlohmann::json ours;
         try {
             ours = OurMatches(
-                Regex::Compile(U16(pattern), ignore_case ? unsigned(kIgnoreCase) : 0u), subject);
+                Pattern::Compile(U16(pattern), ignore_case ? unsigned(kIgnoreCase) : 0u), subject);
         } catch (const Error& e) {
             ADD_FAILURE() << "we rejected " << where << ": " << e.what() << " at " << e.offset();
             continue;

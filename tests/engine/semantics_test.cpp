@@ -2,7 +2,11 @@
 // the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/lazy_dfa.h"
+#include "engine/pike_vm.h"
+#include "engine/span_captures.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -78,7 +82,7 @@ const Case kCases[] = {
     {u"(a)(?:x|(b))*", 0, u"abx", false, "@0:abx,a,b"},
     {u"((a)|b)+", 0, u"ab", false, "@0:ab,b,a"},
     // Former bug: a failed later iteration left its start for an earlier iteration's capture.
-    {u"(a[^]+){0,2}\\1", 0, u"aaa_", false, "@0:,~"},
+    {u"(a[\\s\\S]+){0,2}\\1", 0, u"aaa_", false, "@0:,~"},
     {u"(?:(1{0,2})+)\\B", 0, u"-Aa", true, "@0:, ; @2:,"},
     // Backreferences.
     {u"(a)\\1", 0, u"aa", false, "@0:aa,a"},
@@ -116,9 +120,11 @@ const Case kCases[] = {
     // Classes.
     {u"[a-c]+", 0, u"xabcd", false, "@1:abc"},
     {u"[^a-c]+", 0, u"abxyc", false, "@2:xy"},
-    {u"[]a]", 0, u"a]", false, "none"},
-    {u"[]|a", 0, u"a", false, "@0:a"},
-    {u"[^]", 0, u"\n", false, "@0:\\u000A"},
+    // A ']' right after '[' or '[^' is a member.
+    {u"[]a]", 0, u"]", false, "@0:]"},
+    {u"[]a]", 0, u"a]", true, "@0:a ; @1:]"},
+    {u"[^]a]", 0, u"]ab", false, "@2:b"},
+    {u"[]-a]+", 0, u"x^_a]b", false, "@1:^_a]"},
     {u"[a-]+", 0, u"-a-", false, "@0:-a-"},
     {u"[-a]+", 0, u"-a-", false, "@0:-a-"},
     {u"[a-c-e]+", 0, u"e-b", false, "@0:e-b"},
@@ -246,11 +252,11 @@ class SemanticsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     const Case& c = GetParam();
-    const Regex re = Regex::Compile(c.pattern, c.flags);
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
         << "backtracker";
-    if (!re.program().has_backrefs) {
+    if (PikeVm::Supports(re.program())) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected)
             << "pike vm";
     }
@@ -259,13 +265,84 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     }
 }
 
+// A DFA cache that holds a few states: the DFA gives up part way through some rows' searches.
+constexpr std::size_t kTinyDfaCache = 1024;
+
+// The strategy's fallbacks on the whole table: a DFA cache that holds no state at all, one that
+// holds a few (the search falls back part way), and a visited-set bound of 0 bits, which gives
+// every search the Pike VM could take to it (captures on a DFA's span included).
+TEST_P(SemanticsTest, FallbacksGiveTheFlavourResult) {
+    const Case& c = GetParam();
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
+    for (const std::size_t cap : {std::size_t(0), kTinyDfaCache}) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
+                           SearchLimits{cap, kDefaultMaxMemoBits}),
+                  c.expected)
+            << "dfa cache of " << cap << " bytes";
+    }
+    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
+                       SearchLimits{LazyDfa::kDefaultCacheBytes, 0}),
+              c.expected)
+        << "no visited set";
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+// A cache that fills up in the middle of a global search: the DFA finds the first matches, gives
+// up, and the backtracker finds the rest, as it finds them all on its own. The pattern's DFA
+// needs a state per set of 'a's among the last eight units.
+TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
+    const Pattern re = Pattern::Compile(u"a[^c]{7}c", 0);
+    std::u16string subject;
+    std::uint32_t x = 1;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const unsigned r = (x >> 16) % 8;
+        subject += r == 0 ? u'c' : r < 4 ? u'a' : u'b';
+    }
+    auto matches = [&](MatcherChoice choice, const SearchLimits& limits, int* before_giving_up) {
+        Searcher searcher(re.program(), subject, choice, limits);
+        std::vector<std::int32_t> slots(2), all;
+        std::size_t from = 0;
+        while (from <= subject.size() && searcher.Search(from, slots)) {
+            if (before_giving_up && !searcher.dfa_gave_up()) ++*before_giving_up;
+            all.insert(all.end(), slots.begin(), slots.end());
+            from = std::size_t(slots[1]);
+        }
+        if (before_giving_up) {
+            EXPECT_TRUE(searcher.dfa_gave_up());
+        }
+        return all;
+    };
+    int by_dfa = 0;
+    const std::vector<std::int32_t> fallback =
+        matches(MatcherChoice::kAuto, SearchLimits{8192, kDefaultMaxMemoBits}, &by_dfa);
+    EXPECT_GT(by_dfa, 0);
+    EXPECT_LT(std::size_t(2 * by_dfa), fallback.size());
+    EXPECT_EQ(fallback, matches(MatcherChoice::kBacktracker, {}, nullptr));
+}
+
+// The engine's checks fire in the builds that have them (Debug, sanitizer, fuzzing): the
+// captures' matcher of DFA spans, handed a program the DFA refuses, stops with the broken
+// invariant named instead of reporting no match.
+TEST(EngineChecks, SpanCapturesOnAProgramTheDfaRefusesStopsTheProcess) {
+#if defined(VANTELLO_ENGINE_CHECKS) && VANTELLO_ENGINE_CHECKS
+    const Pattern re = Pattern::Compile(u"(?=a)a", 0);
+    ASSERT_FALSE(LazyDfa::Supports(re.program()));
+    SpanCaptures captures(re.program());
+    std::vector<std::int32_t> slots(2);
+    EXPECT_DEATH(captures.MatchAt(u"a", 0, 1, slots),
+                 "engine check failed: .*SpanCaptures runs DFA programs only");
+#else
+    GTEST_SKIP() << "engine checks are off in this build type";
+#endif
+}
 
 // A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
 // from any start, in any order, still give what a fresh searcher gives.
 TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
     for (const Case& c : kCases) {
-        const Regex re = Regex::Compile(c.pattern, c.flags);
+        const Pattern re = Pattern::Compile(c.pattern, c.flags);
         const std::size_t width = 2 * std::size_t(re.groupCount() + 1);
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
             if (choice == MatcherChoice::kPikeVm && re.program().has_backrefs) continue;
@@ -301,14 +378,14 @@ TEST(LiteralFacts, PairsOfFirstUnits) {
                                          {u"ab|c|de|fg|hi", false, false},
                                          {u"[^a]bc", false, false},
                                          {u"(?:a|b|c|d|e)\\B(?:x|yz)", true, false}}) {
-        const Regex re = Regex::Compile(r.pattern, 0);
+        const Pattern re = Pattern::Compile(r.pattern, 0);
         EXPECT_EQ(!re.program().facts.pairs.empty(), r.pairs) << Printable(r.pattern);
         EXPECT_EQ(!re.program().facts.next_pairs.empty(), r.next_pairs) << Printable(r.pattern);
     }
 }
 
 TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
-    const Regex re = Regex::Compile(u"(a)|b", 0);
+    const Pattern re = Pattern::Compile(u"(a)|b", 0);
     const MatchList all = re.FindAll(u"xab", true);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all.groupCount(), 1);
@@ -328,9 +405,9 @@ TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
 // a search that fails leaves it empty rather than half-filled.
 TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     MatchList list;
-    Regex::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
+    Pattern::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
     ASSERT_EQ(list.size(), 3u);
-    Regex::Compile(u"x", 0).FindAll(u"axbx", true, list);
+    Pattern::Compile(u"x", 0).FindAll(u"axbx", true, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.groupCount(), 0);
     EXPECT_EQ(list.start(1), 3);
@@ -338,7 +415,7 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     // A backreference pattern that matches once, then runs out of its work budget.
     const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b";
     try {
-        Regex::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list);
+        Pattern::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrTooComplex);
@@ -346,9 +423,9 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     EXPECT_EQ(list.size(), 0u);
 }
 
-TEST(SemanticsApi, RegexIsSharedAndReportsItsFlags) {
-    const Regex re = Regex::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
-    const Regex copy = re;
+TEST(SemanticsApi, PatternIsSharedAndReportsItsFlags) {
+    const Pattern re = Pattern::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
+    const Pattern copy = re;
     EXPECT_EQ(copy.groupCount(), 2);
     EXPECT_EQ(copy.flags(), unsigned(kIgnoreCase | kMultiline));
     EXPECT_EQ(&copy.program(), &re.program());

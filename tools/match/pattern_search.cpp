@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/program.h"
-#include "engine/regex.h"
+#include "engine/pattern.h"
 #include "engine/search.h"
 #include "regex_layer/regex_exception.h"
 
@@ -29,7 +29,7 @@ PatternSearch::PatternSearch(std::u16string_view pattern, bool ignoreCase, bool 
     const unsigned flags =
         (ignoreCase ? engine::kIgnoreCase : 0u) | (multiline ? engine::kMultiline : 0u);
     try {
-        regex_ = std::make_shared<const engine::Regex>(engine::Regex::Compile(pattern, flags));
+        regex_ = std::make_shared<const engine::Pattern>(engine::Pattern::Compile(pattern, flags));
     } catch (const engine::Error& error) {
         throw EngineFailure(error.number(), error.offset() == engine::Error::kNoOffset
                                                 ? EngineFailure::kNoOffset

@@ -17,7 +17,7 @@
 #include "platform/com/hresult.h"
 
 namespace vantello::engine {
-class Regex;
+class Pattern;
 }
 
 namespace vantello::tools {
@@ -56,7 +56,7 @@ class PatternSearch {
     std::size_t ForEachMatch(std::u16string_view subject, bool all, const OnMatch& onMatch) const;
 
   private:
-    std::shared_ptr<const engine::Regex> regex_;
+    std::shared_ptr<const engine::Pattern> regex_;
 };
 
 }  // namespace vantello::tools
