@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/program.h"
 #include "engine/pattern.h"
+#include "engine/program.h"
 #include "engine/search.h"
 #include "regex_layer/regex_exception.h"
 
