@@ -5,7 +5,9 @@
 namespace VBScriptRegex {
 namespace {
 
-// The engine's error numbers and their messages, ordered by message.
+// The engine's error numbers and their messages, ordered by message. Keep the rows the engine
+// raises (7, 5017-5021) in sync with ErrorDescription in engine/error.cpp, which
+// vantello-match falls back on for numbers this table lacks (5090).
 constexpr std::array<TVBScriptErrRec, 43> kEngineMessages{{
     {429, "ActiveX component can't create object"},
     {507, "An exception occurred"},

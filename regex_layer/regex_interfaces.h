@@ -30,7 +30,6 @@ class TRegexOptions {
         return options;
     }
     constexpr bool Contains(TRegexOption option) const { return (bits_ >> option) & 1u; }
-    constexpr std::uint8_t Bits() const { return bits_; }
 
   private:
     std::uint8_t bits_ = 0;
