@@ -10,8 +10,10 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/result_list_model.h"
+#include "app/run_options_panel.h"
 #include "app/window_texts.h"
 #include "support/regtools.h"
+#include "support/tester_settings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -175,7 +177,9 @@ QFrame* TForm1::CreateResultBand() {
     buttons->setSpacing(0);
     btnGO = NewButton(QStringLiteral("Tester"), Panel4);
     btnQuitter = NewButton(QStringLiteral("Quitter"), Panel4);
+    pnlOptions = new RunOptionsPanel(Panel4);
     buttons->addWidget(btnGO);
+    buttons->addWidget(pnlOptions);
     buttons->addStretch(1);
     buttons->addWidget(btnQuitter);
 
@@ -212,7 +216,9 @@ void TForm1::ConnectHandlers() {
 void TForm1::SetTabOrder() {
     QWidget::setTabOrder(edtPattern, edtText);
     QWidget::setTabOrder(edtText, btnGO);
-    QWidget::setTabOrder(btnGO, btnQuitter);
+    QWidget::setTabOrder(btnGO, pnlOptions->chkIgnoreCase);
+    QWidget::setTabOrder(pnlOptions->chkIgnoreCase, pnlOptions->chkMultiline);
+    QWidget::setTabOrder(pnlOptions->chkMultiline, btnQuitter);
     QWidget::setTabOrder(btnQuitter, lstMatches);
     QWidget::setTabOrder(lstMatches, edtValeur);
 }
@@ -225,6 +231,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormCreate(QObject* /*Sender*/) {
     edtText->setPlainText(WindowTexts::kSampleText);
     RegTools::LoadFormPlacement(MainForm(), WindowTexts::kPlacementKey);
+    pnlOptions->SetState(
+        TesterSettings::LoadOptions(HKEY_CURRENT_USER, WindowTexts::kPlacementKey));
 }
 
 void TForm1::FormResize(QObject* /*Sender*/) {
@@ -240,4 +248,5 @@ void TForm1::btnQuitterClick(QObject* /*Sender*/) {
 
 void TForm1::FormDestroy(QObject* /*Sender*/) {
     RegTools::SaveFormPlacement(MainForm(), WindowTexts::kPlacementKey);
+    TesterSettings::SaveOptions(HKEY_CURRENT_USER, WindowTexts::kPlacementKey, pnlOptions->State());
 }

@@ -23,6 +23,7 @@
 #include "platform/vcl/form.h"
 
 class ResultListModel;
+class RunOptionsPanel;
 
 class TForm1 : public TForm {
   public:
@@ -49,6 +50,9 @@ class TForm1 : public TForm {
     QLabel* Label4;
     QPlainTextEdit* edtValeur;
     QSplitterHandle* Splitter2;  // between the subject band and the result band
+
+    // Beside the described controls: the run's option switches, under "Tester".
+    RunOptionsPanel* pnlOptions;
 
     void btnGOClick(QObject* Sender);
     void btnQuitterClick(QObject* Sender);

@@ -1,0 +1,144 @@
+// The tester's additions beside the described window, driven against the scripted fake engine:
+// with every new control at its default a run makes exactly the described layer calls and
+// lines; the option switches reach the engine and are kept with the placement.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/error_box.h"
+#include "app/form1.h"
+#include "app/result_list_model.h"
+#include "app/run_options_panel.h"
+#include "regex_layer/regex.h"
+#include "support/result_lines.h"
+#include "tests/regex_layer/fake_engine.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const std::vector<fake::FakeMatchData> kTwoMatches = {
+    {u"m0", {com::Variant(u"a"), com::Variant()}},
+    {u"m1", {com::Variant(u"b"), com::Variant(u"c")}},
+};
+
+class TesterFeatures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QSettings(QStringLiteral("Korvath"), QStringLiteral("Vantello")).clear();
+        previous_ =
+            ErrorBox::SetPresenter([this](const QString&, const QString& text) { shown_ << text; });
+        form_ = std::make_unique<TForm1>();
+    }
+    void TearDown() override {
+        form_.reset();
+        ErrorBox::SetPresenter(previous_);
+    }
+    void Run() {
+        ErrorBox::RunHandler([&] { form_->btnGOClick(form_->btnGO); });
+    }
+    QStringList Lines() const {
+        QStringList lines;
+        for (int row = 0; row < form_->Matches().Count(); ++row)
+            lines << form_->Matches().Line(row);
+        return lines;
+    }
+    // The calls and lines of the described run: the empty option set, then the result lines,
+    // made through the layer alone.
+    static std::pair<Calls, QStringList> DescribedRun(const std::u16string& pattern,
+                                                      const std::u16string& subject) {
+        fake::FakeEngine engine;
+        engine->matches = kTwoMatches;
+        QStringList lines;
+        const auto regex = VBScriptRegex::Regex::Create(pattern, {});
+        ResultLines::EmitResultLines(*regex.get(), subject, true, [&](const std::u16string& line) {
+            lines << QString::fromStdU16String(line);
+        });
+        return {engine->calls, lines};
+    }
+
+    QStringList shown_;
+    ErrorBox::Presenter previous_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(TesterFeatures, DefaultRunMakesTheDescribedCallsAndLines) {
+    const auto [describedCalls, describedLines] = DescribedRun(
+        form_->edtPattern->text().toStdU16String(), form_->edtText->toPlainText().toStdU16String());
+    // The described order, written out: it must not drift with the reference above.
+    const Calls expected = {
+        "create",          "put_Pattern",      "put_IgnoreCase=0", "put_Multiline=0",
+        "put_Global",      "Execute",          "Matches.Count",    "Matches.Item",
+        "Match.Value",     "Matches.Item",     "Match.SubMatches", "SubMatches.Count",
+        "SubMatches.Item", "SubMatches.Item",  "Matches.Item",     "Match.Value",
+        "Matches.Item",    "Match.SubMatches", "SubMatches.Count", "SubMatches.Item",
+        "SubMatches.Item", "Matches.Count"};
+    ASSERT_EQ(describedCalls, expected);
+
+    fake::FakeEngine engine;
+    engine->matches = kTwoMatches;
+    Run();
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join("|").toStdString();
+    ASSERT_GE(engine->calls.size(), expected.size());
+    EXPECT_EQ(Calls(engine->calls.begin(), engine->calls.begin() + expected.size()), expected);
+    EXPECT_EQ(Lines(), describedLines);
+    EXPECT_EQ(Lines(), (QStringList{"[0] m0", "          [0] a", "          [1] ", "[1] m1",
+                                    "          [0] b", "          [1] c"}));
+    EXPECT_EQ(engine->globalsWritten.front(), com::VARIANT_TRUE);
+}
+
+TEST_F(TesterFeatures, OptionSwitchesReachTheEngine) {
+    struct Row {
+        bool ignoreCase, multiline;
+        const char* ignoreCaseCall;
+        const char* multilineCall;
+    };
+    const Row rows[] = {
+        {false, false, "put_IgnoreCase=0", "put_Multiline=0"},
+        {true, false, "put_IgnoreCase=-1", "put_Multiline=0"},
+        {false, true, "put_IgnoreCase=0", "put_Multiline=-1"},
+        {true, true, "put_IgnoreCase=-1", "put_Multiline=-1"},
+    };
+    for (const Row& row : rows) {
+        form_->pnlOptions->chkIgnoreCase->setChecked(row.ignoreCase);
+        form_->pnlOptions->chkMultiline->setChecked(row.multiline);
+        fake::FakeEngine engine;
+        engine->matches = kTwoMatches;
+        Run();
+        ASSERT_GE(engine->calls.size(), 4u);
+        EXPECT_EQ(Calls(engine->calls.begin(), engine->calls.begin() + 4),
+                  (Calls{"create", "put_Pattern", row.ignoreCaseCall, row.multilineCall}));
+    }
+}
+
+TEST_F(TesterFeatures, OptionSwitchesAreKeptWithThePlacement) {
+    EXPECT_FALSE(form_->pnlOptions->chkIgnoreCase->isChecked());
+    EXPECT_FALSE(form_->pnlOptions->chkMultiline->isChecked());
+    form_->pnlOptions->chkMultiline->setChecked(true);
+    form_.reset();  // FormDestroy stores
+    QSettings store(QStringLiteral("Korvath"), QStringLiteral("Vantello"));
+    EXPECT_EQ(store.value("Multiline").toString(), "1");
+    EXPECT_EQ(store.value("IgnoreCase").toString(), "0");
+    EXPECT_EQ(store.value("WindowState").toString(), "Normal");
+    form_ = std::make_unique<TForm1>();  // FormCreate restores
+    EXPECT_FALSE(form_->pnlOptions->chkIgnoreCase->isChecked());
+    EXPECT_TRUE(form_->pnlOptions->chkMultiline->isChecked());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The placement store lives in a temporary folder: the user's settings are never touched.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
