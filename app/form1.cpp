@@ -11,6 +11,7 @@
 #include "app/error_box.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
+#include "app/tester_run.h"
 #include "app/window_texts.h"
 #include "support/regtools.h"
 #include "support/tester_settings.h"
@@ -203,8 +204,8 @@ QFrame* TForm1::CreateValueBand() {
 }
 
 void TForm1::ConnectHandlers() {
-    connect(btnGO, &QPushButton::clicked, this,
-            [this] { ErrorBox::RunHandler([this] { btnGOClick(btnGO); }); });
+    // The described run, with the tester's additions around it.
+    connect(btnGO, &QPushButton::clicked, this, [this] { TesterRun::Run(*this); });
     connect(btnQuitter, &QPushButton::clicked, this,
             [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
     // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.

@@ -63,6 +63,8 @@ class TForm1 : public TForm {
 
     // The lines behind lstMatches.
     ResultListModel& Matches() const { return *matches_; }
+    // The number of matches of the last run that got as far as counting them.
+    int LastMatchCount() const { return lastMatchCount_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +83,7 @@ class TForm1 : public TForm {
     int SelectedIndex() const;  // -1 when no line is selected
 
     ResultListModel* matches_ = nullptr;
+    int lastMatchCount_ = 0;
     QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };
 

@@ -39,7 +39,8 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
     const com::ComPtr<IRegex> regex = Regex::Create(pattern, pnlOptions->Options());
     const std::u16string subject = SubjectText().toStdU16String();
     const com::ComPtr<IMatchCollection> matches = regex->ExecuteAll(subject);
-    ResultLines::EmitLines(*matches.get(), [this](const std::u16string& line) { AddLine(line); });
+    lastMatchCount_ = ResultLines::EmitLines(*matches.get(),
+                                             [this](const std::u16string& line) { AddLine(line); });
 }
 
 void TForm1::AddLine(const std::u16string& line) {

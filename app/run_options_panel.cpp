@@ -8,8 +8,15 @@ RunOptionsPanel::RunOptionsPanel(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(2);
     chkIgnoreCase = new QCheckBox(QStringLiteral("Ignorer la casse"), this);
     chkMultiline = new QCheckBox(QStringLiteral("Multiligne"), this);
+    lblSummary = new QLabel(this);
+    lblSummary->setWordWrap(
+        true);  // the column is narrow: the count and the time may take two lines
+    lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(chkIgnoreCase);
     layout->addWidget(chkMultiline);
+    layout->addSpacing(4);
+    layout->addWidget(lblSummary);
 }
 
 VBScriptRegex::TRegexOptions RunOptionsPanel::Options() const {

@@ -1,8 +1,10 @@
 #pragma once
 // The switches of a run, in the button column between "Tester" and "Quitter":
 // "Ignorer la casse" (IgnoreCase) and "Multiligne" (Multiline), both off at first start.
-// Off, the option set handed to Regex::Create is the empty one.
+// Off, the option set handed to Regex::Create is the empty one. Below them, the summary of the
+// last run (count and time), empty before the first run and after a failed one.
 #include <QCheckBox>
+#include <QLabel>
 #include <QWidget>
 
 #include "regex_layer/regex_interfaces.h"
@@ -14,6 +16,7 @@ class RunOptionsPanel : public QWidget {
 
     QCheckBox* chkIgnoreCase;
     QCheckBox* chkMultiline;
+    QLabel* lblSummary;
 
     VBScriptRegex::TRegexOptions Options() const;
 

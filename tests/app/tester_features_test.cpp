@@ -129,6 +129,33 @@ TEST_F(TesterFeatures, OptionSwitchesAreKeptWithThePlacement) {
     EXPECT_TRUE(form_->pnlOptions->chkMultiline->isChecked());
 }
 
+TEST_F(TesterFeatures, SummaryLineAfterEachRunAndEmptyAfterAFailure) {
+    const QString sep = QString::fromUtf8(" \u00B7 ");
+    QLabel* summary = form_->pnlOptions->lblSummary;
+    EXPECT_TRUE(summary->text().isEmpty());
+    {
+        fake::FakeEngine engine;
+        engine->matches = kTwoMatches;
+        form_->btnGO->click();
+        EXPECT_TRUE(summary->text().startsWith("2 correspondances" + sep))
+            << summary->text().toStdString();
+        EXPECT_TRUE(summary->text().endsWith(" ms") || summary->text().endsWith(" s"));
+    }
+    {
+        fake::FakeEngine engine;
+        engine->failures["Execute"] = {com::MakeControlError(5017), u"bad"};
+        form_->btnGO->click();
+        EXPECT_EQ(shown_, QStringList{"Syntax error in regular expression."});
+        EXPECT_TRUE(summary->text().isEmpty());
+    }
+    {
+        fake::FakeEngine engine;  // no matches
+        form_->btnGO->click();
+        EXPECT_EQ(Lines(), QStringList{"-- rien --"});
+        EXPECT_TRUE(summary->text().startsWith("aucune correspondance" + sep));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/run_summary.h"
+
 namespace {
 
 using Common::IntegerValue;
@@ -124,3 +126,24 @@ TEST(IsInteger, RejectsEverythingElse) {
 }
 
 }  // namespace
+
+TEST(RunSummary, CountsAndDurationsInFrench) {
+    using namespace std::chrono_literals;
+    struct Row {
+        std::int64_t matches;
+        std::chrono::nanoseconds elapsed;
+        std::u16string line;
+    };
+    const Row rows[] = {
+        {0, 0ns, u"aucune correspondance \u00B7 < 1 ms"},
+        {1, 499us, u"1 correspondance \u00B7 < 1 ms"},
+        {2, 500us, u"2 correspondances \u00B7 1 ms"},
+        {999, 12'345us, u"999 correspondances \u00B7 12 ms"},
+        {1000, 999'499us, u"1\u00A0000 correspondances \u00B7 999 ms"},
+        {5, 999'500us, u"5 correspondances \u00B7 1,0 s"},
+        {3'185'761, 4'210ms, u"3\u00A0185\u00A0761 correspondances \u00B7 4,2 s"},
+        {12, 1'234'960ms, u"12 correspondances \u00B7 1\u00A0235,0 s"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(RunSummary::Line(row.matches, row.elapsed), row.line) << row.matches;
+}
