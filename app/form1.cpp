@@ -13,6 +13,8 @@
 #include "app/run_options_panel.h"
 #include "app/tester_run.h"
 #include "app/window_texts.h"
+#include "platform/vcl/band_splitter.h"
+#include "platform/vcl/button.h"
 #include "support/regtools.h"
 #include "support/tester_settings.h"
 
@@ -64,12 +66,11 @@ QPlainTextEdit* NewTextField(QWidget* parent) {
     return field;
 }
 
+// Neither button is the default: Enter in a field presses nothing, Enter on a focused button
+// presses it.
 QPushButton* NewButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TButton(caption, parent);
     button->setFixedHeight(kButtonHeight);
-    // Neither button is the default: Enter in a field presses nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -109,16 +110,16 @@ void TForm1::CreateControls() {
     layout->setSpacing(0);
     layout->addWidget(CreatePatternBand());
 
-    bands_ = new QSplitter(Qt::Vertical, this);
-    bands_->setHandleWidth(kSplitterHeight);
-    bands_->setChildrenCollapsible(false);
-    bands_->addWidget(CreateSubjectBand());
-    bands_->addWidget(CreateResultBand());
-    bands_->addWidget(CreateValueBand());
-    // Only the result band follows the window's height.
-    bands_->setStretchFactor(0, 0);
-    bands_->setStretchFactor(1, 1);
-    bands_->setStretchFactor(2, 0);
+    auto* bands = new TBandSplitter(this);
+    bands->setHandleWidth(kSplitterHeight);
+    bands->setChildrenCollapsible(false);
+    bands->addWidget(CreateSubjectBand());
+    bands->addWidget(CreateResultBand());
+    bands->addWidget(CreateValueBand());
+    // Only the result band follows the window's height, and each bar moves only its own band
+    // and the result band.
+    bands->SetFollowingBand(1);
+    bands_ = bands;
     bands_->setSizes({kSubjectBandHeight, kResultBandDesignHeight, kValueBandHeight});
     Splitter2 = bands_->handle(1);
     Splitter1 = bands_->handle(2);

@@ -30,6 +30,10 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TForm::TWindowState TForm::WindowState() const {
+    return ownState_;
+}
+
+TForm::TWindowState TForm::ShownState() const {
     const Qt::WindowStates state = windowState();
     if (state & Qt::WindowMinimized) return wsMinimized;
     if (state & Qt::WindowMaximized) return wsMaximized;
@@ -37,6 +41,7 @@ TForm::TWindowState TForm::WindowState() const {
 }
 
 void TForm::SetWindowState(TWindowState state) {
+    ownState_ = state;
     Qt::WindowStates flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == wsMinimized) flags |= Qt::WindowMinimized;
     if (state == wsMaximized) flags |= Qt::WindowMaximized;
@@ -145,13 +150,23 @@ bool TForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Close:
         case QEvent::Hide:
+            NoteFrame();
+            break;
         case QEvent::WindowStateChange:
             NoteFrame();
+            FollowShownState();
             break;
         default:
             break;
     }
     return QWidget::event(event);
+}
+
+// A minimised window keeps the state it had before (a minimise asked for by SetWindowState has
+// set it already); any other change, a restore from minimised included, is the form's state.
+void TForm::FollowShownState() {
+    const TWindowState shown = ShownState();
+    if (shown != wsMinimized) ownState_ = shown;
 }
 
 void TForm::showEvent(QShowEvent* event) {
@@ -183,17 +198,20 @@ void TForm::WatchTick() {
 // A window manager adds its frame only after the window is mapped, and may do so without
 // moving or resizing the window; the first-show placement is then redone once with the real
 // frame so that outer size and position come out right. When no frame shows up in time the
-// window has none, and the placement is redone with a frame of zero, the minimum included.
+// window has none: the minimum then applies with a frame of zero, and nothing is placed again.
 void TForm::SettleOnceTheFrameIsKnown(bool givingUp) {
     NoteFrame();
     if (!shownOnce_ || frameSettled_ || !isVisible()) {
         if (frameSettled_ || !isVisible()) frameWatch_.stop();
         return;
     }
-    if (FrameMargins() == placedWithMargins_ && !givingUp) return;
+    const bool frameArrived = FrameMargins() != placedWithMargins_;
+    if (!frameArrived && !givingUp) return;
     frameSettled_ = true;
     frameWatch_.stop();
-    if (WindowState() == wsNormal)
+    // Without a frame the placement made at the show stands: redoing it seconds later would undo
+    // a move or resize the user made meanwhile. Only the minimum now holds on the client area.
+    if (frameArrived && ShownState() == wsNormal)
         ApplyFirstShowPlacement();
     else
         ApplyMinimumSize();

@@ -7,7 +7,8 @@
 // the first show, and they are applied again once the window system reports the frame, so
 // that the outer rectangle is the one asked for. A window manager may add its frame after the
 // window is mapped without moving or resizing it, so the form also looks for the frame on a
-// short timer after the first show. The last frame seen while shown is remembered: a hidden
+// short timer after the first show; when none comes, the first placement stands and is not
+// made again. The last frame seen while shown is remembered: a hidden
 // window (the destruction handler runs after the hide) still reports its outer rectangle.
 #include <QMargins>
 #include <QSize>
@@ -22,7 +23,10 @@ class TForm : public QWidget {
 
     explicit TForm(QWidget* parent = nullptr);
 
-    // Before the first show the state is recorded and takes effect when the form is shown.
+    // The form's own state. Before the first show it is recorded and takes effect when the form
+    // is shown. Minimising through the window system (title bar, taskbar) leaves it as it was:
+    // only SetWindowState makes it wsMinimized, and a restore from minimised makes it normal or
+    // maximised again.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
 
@@ -53,6 +57,8 @@ class TForm : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    TWindowState ShownState() const;  // what the window system shows now, minimised included
+    void FollowShownState();
     QMargins FrameMargins() const;  // the reported frame while shown, else the last one seen
     QSize FrameExtra() const;
     bool FrameKnown() const;
@@ -63,6 +69,7 @@ class TForm : public QWidget {
     void WatchTick();
 
     TPosition position_ = poDesigned;
+    TWindowState ownState_ = wsNormal;
     QSize minOuter_;
     bool shownOnce_ = false;
     bool frameSettled_ = false;  // the first-show placement was made with the real frame

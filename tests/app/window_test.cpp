@@ -68,6 +68,12 @@ class WindowTest : public QObject {
         const QRect rect = form_->lstMatches->visualRect(form_->Matches().index(row));
         QTest::mouseClick(form_->lstMatches->viewport(), Qt::LeftButton, {}, rect.center());
     }
+    static void Drag(QSplitterHandle* bar, int by) {
+        const QPoint from = bar->rect().center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(0, by));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, by));
+    }
     void Activate() {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -168,17 +174,39 @@ class WindowTest : public QObject {
         QFETCH(int, dragBy);
         QFETCH(int, subjectBand);
         QFETCH(int, valueBand);
-        QSplitterHandle* bar = upper ? form_->Splitter2 : form_->Splitter1;
-        const QPoint from = bar->rect().center();
-        QTest::mousePress(bar, Qt::LeftButton, {}, from);
-        QTest::mouseMove(bar, from + QPoint(0, dragBy));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, dragBy));
-        // Qt's grab area around a 3 px bar shifts a drag by up to one pixel; the minimums are
-        // exact.
-        QTRY_VERIFY(qAbs(form_->Panel2->height() - subjectBand) <= 1);
-        QVERIFY(qAbs(form_->Panel6->height() - valueBand) <= 1);
-        QVERIFY(form_->Panel2->height() >= 100);
-        QVERIFY(form_->Panel6->height() >= 50);
+        Drag(upper ? form_->Splitter2 : form_->Splitter1, dragBy);
+        QTRY_COMPARE(form_->Panel2->height(), subjectBand);
+        QCOMPARE(form_->Panel6->height(), valueBand);
+    }
+
+    // Each bar changes its own band and the result band, never the third band: once the result
+    // band is at its minimum the bar stops.
+    void aBarStopsAtTheResultBandsMinimum_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("dragBy");
+        QTest::newRow("value bar dragged far up") << false << -600;
+        QTest::newRow("subject bar dragged far down") << true << 600;
+    }
+    void aBarStopsAtTheResultBandsMinimum() {
+        QFETCH(bool, upper);
+        QFETCH(int, dragBy);
+        form_->resize(form_->width(), form_->height() + 300);
+        Drag(form_->Splitter2, 150);
+        Drag(form_->Splitter1, -40);
+        QTRY_COMPARE(form_->Panel2->height(), 250);
+        const int subjectBand = form_->Panel2->height();
+        const int valueBand = form_->Panel6->height();
+        QCOMPARE(valueBand, 90);
+        const int total = subjectBand + form_->Panel3->height() + valueBand;
+        Drag(upper ? form_->Splitter2 : form_->Splitter1, dragBy);
+        QTRY_COMPARE(form_->Panel3->height(), 100);
+        if (upper) {
+            QCOMPARE(form_->Panel6->height(), valueBand);
+            QCOMPARE(form_->Panel2->height(), total - 100 - valueBand);
+        } else {
+            QCOMPARE(form_->Panel2->height(), subjectBand);
+            QCOMPARE(form_->Panel6->height(), total - 100 - subjectBand);
+        }
     }
 
     void tabVisitsTheFieldsInOrder() {
@@ -215,6 +243,32 @@ class WindowTest : public QObject {
         QTest::keyClick(field, Qt::Key_Enter);
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(form_->Matches().Count(), 0);
+    }
+
+    void enterPressesAFocusedButton_data() {
+        QTest::addColumn<bool>("tester");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tester, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("Tester, keypad Enter") << true << int(Qt::Key_Enter);
+        QTest::newRow("Quitter, Return") << false << int(Qt::Key_Return);
+    }
+    void enterPressesAFocusedButton() {
+        QFETCH(bool, tester);
+        QFETCH(int, key);
+        Activate();
+        QPushButton* button = tester ? form_->btnGO : form_->btnQuitter;
+        button->setFocus();
+        QCOMPARE(QApplication::focusWidget(), button);
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(button, Qt::Key(key), modifiers);
+        QCOMPARE(clicks.count(), 1);
+        if (tester) {
+            QCOMPARE(Lines(), kWorkedExample);
+        } else {
+            QVERIFY(!form_->isVisible());
+        }
     }
 
     void resizeRepaintsTheSubjectFieldAtOnce() {

@@ -210,11 +210,29 @@ TEST_F(FormPlacement, NoFrameInTimeMeansNoneAndTheMinimumHoldsOnTheClientArea) {
     form.SetMinOuterSize(500, 400);
     form.show();
     EXPECT_EQ(form.size(), QSize(492, 373));
+    const QRect desktop = Desktop();
+    const QPoint centred(desktop.x() + (desktop.width() - 492) / 2,
+                         desktop.y() + (desktop.height() - 373) / 2);
+    EXPECT_EQ(form.geometry().topLeft(), centred);
     EXPECT_TRUE(WaitFor([&] { return form.size() == QSize(500, 400); }, 4000))
         << form.width() << "x" << form.height();
-    const QRect desktop = Desktop();
-    EXPECT_EQ(Bounds(form), QRect(desktop.x() + (desktop.width() - 500) / 2,
-                                  desktop.y() + (desktop.height() - 400) / 2, 500, 400));
+    EXPECT_EQ(Bounds(form), QRect(centred, QSize(500, 400))) << "placed once, not centred again";
+}
+
+// The user moves and resizes the window right after it appears; the form gives up waiting
+// for a frame later and must not put the window back where it first placed it.
+TEST_F(FormPlacement, AMoveRightAfterTheShowSurvivesTheWaitForAFrame) {
+    FramedForm form;
+    form.SetPosition(TForm::poDesktopCenter);
+    form.resize(492, 373);
+    form.SetMinOuterSize(500, 400);
+    form.show();
+    const QRect moved(50, 60, 640, 480);
+    form.setGeometry(moved);
+    EXPECT_FALSE(WaitFor([&] { return form.geometry() != moved; }, 3000))
+        << "placed again at " << form.x() << "," << form.y() << " " << form.width() << "x"
+        << form.height();
+    EXPECT_EQ(form.minimumSize(), QSize(500, 400));
 }
 
 TEST_F(FormPlacement, WindowStateSetBeforeTheShowTakesEffectAtIt) {
@@ -246,6 +264,39 @@ TEST_F(FormPlacement, WindowStateSetBeforeTheShowTakesEffectAtIt) {
         form.SetWindowState(TForm::wsNormal);
         EXPECT_EQ(form.WindowState(), TForm::wsNormal);
     }
+}
+
+// The window system minimises and restores a shown window by changing its Qt state; the form's
+// own state is the one it had before the minimise, unless the form itself asked to be minimised.
+TEST_F(FormPlacement, MinimisingThroughTheWindowSystemKeepsTheStateBefore) {
+    const auto minimise = [](TForm& form) {
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+    };
+    const auto restore = [](TForm& form) {
+        form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+    };
+    for (const TForm::TWindowState before : {TForm::wsNormal, TForm::wsMaximized}) {
+        SCOPED_TRACE(before == TForm::wsNormal ? "normal" : "maximised");
+        TForm form;
+        form.resize(500, 400);
+        form.SetWindowState(before);
+        form.show();
+        minimise(form);
+        EXPECT_TRUE(form.isMinimized());
+        EXPECT_EQ(form.WindowState(), before);
+        restore(form);
+        EXPECT_EQ(form.WindowState(), before);
+    }
+    // Minimised by the form itself (a restored "Minimized"): minimised until the user restores it.
+    TForm form;
+    form.resize(500, 400);
+    form.SetWindowState(TForm::wsMinimized);
+    form.show();
+    EXPECT_EQ(form.WindowState(), TForm::wsMinimized);
+    restore(form);
+    EXPECT_EQ(form.WindowState(), TForm::wsNormal);
+    minimise(form);
+    EXPECT_EQ(form.WindowState(), TForm::wsNormal);
 }
 
 }  // namespace
