@@ -2,23 +2,51 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/run_options_panel.h"
+#include "regex_layer/regex_exception.h"
 #include "support/run_summary.h"
 
 namespace TesterRun {
+namespace {
+
+// Gives the pattern field the focus with the faulty character selected (both halves of a
+// surrogate pair), or the cursor at the end when the fault is a missing ')' or ']'.
+void SelectPatternFault(QLineEdit& field, int offset) {
+    const QString text = field.text();
+    field.setFocus(Qt::OtherFocusReason);
+    if (offset >= text.size()) {
+        field.setCursorPosition(text.size());
+        return;
+    }
+    const bool pair = text[offset].isHighSurrogate() && offset + 1 < text.size() &&
+                      text[offset + 1].isLowSurrogate();
+    field.setSelection(offset, pair ? 2 : 1);
+}
+
+}  // namespace
 
 void Run(TForm1& form) {
     form.pnlOptions->lblSummary->clear();
     QElapsedTimer timer;
     timer.start();
     bool succeeded = false;
+    std::optional<std::int32_t> faultAt;
     ErrorBox::RunHandler([&] {
-        form.btnGOClick(form.btnGO);
-        succeeded = true;
+        try {
+            form.btnGOClick(form.btnGO);
+            succeeded = true;
+        } catch (const VBScriptRegex::ERegexException& failure) {
+            faultAt = failure.PatternOffset();
+            throw;  // shown by the error box as described
+        }
     });
+    // The box is closed by now.
+    if (faultAt) SelectPatternFault(*form.edtPattern, *faultAt);
     if (!succeeded) return;
     const std::chrono::nanoseconds elapsed(timer.nsecsElapsed());
     form.pnlOptions->lblSummary->setText(

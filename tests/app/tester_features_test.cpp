@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
+#include "engine/com/server.h"
 #include "regex_layer/regex.h"
 #include "support/result_lines.h"
 #include "tests/regex_layer/fake_engine.h"
@@ -154,6 +156,47 @@ TEST_F(TesterFeatures, SummaryLineAfterEachRunAndEmptyAfterAFailure) {
         EXPECT_EQ(Lines(), QStringList{"-- rien --"});
         EXPECT_TRUE(summary->text().startsWith("aucune correspondance" + sep));
     }
+}
+
+TEST_F(TesterFeatures, ARejectedPatternHasItsFaultSelectedOnceTheBoxIsClosed) {
+    struct Row {
+        QString pattern;
+        const char* shown;
+        int selectionStart;  // -1: nothing selected, the cursor at `cursor`
+        QString selected;
+        int cursor;
+    };
+    const Row rows[] = {
+        {"(", "Expected ')' in regular expression.", -1, "", 1},
+        {"a**", "Unexpected quantifier.", 2, "*", 3},
+        {"[b-a]", "Invalid range in character set.", 1, "b", 2},
+        {QString::fromUtf8("\U0001F600*+"), "Unexpected quantifier.", 3, "+", 4},
+    };
+    ASSERT_TRUE(com::SUCCEEDED(com::CoInitialize(nullptr)));
+    const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
+    form_->show();
+    for (const Row& row : rows) {
+        form_->btnGO->setFocus();
+        form_->edtPattern->setText(row.pattern);
+        form_->edtPattern->setCursorPosition(0);
+        shown_.clear();
+        form_->btnGO->click();
+        EXPECT_EQ(shown_, QStringList{row.shown});
+        EXPECT_EQ(form_->focusWidget(), form_->edtPattern) << row.shown;
+        EXPECT_EQ(form_->edtPattern->selectionStart(), row.selectionStart) << row.shown;
+        EXPECT_EQ(form_->edtPattern->selectedText(), row.selected) << row.shown;
+        EXPECT_EQ(form_->edtPattern->cursorPosition(), row.cursor) << row.shown;
+        EXPECT_EQ(form_->edtPattern->text(), row.pattern) << "the pattern is never changed";
+    }
+    // A run that fails elsewhere than in the pattern moves nothing.
+    form_->edtPattern->setText("a");
+    form_->btnGO->setFocus();
+    form_->Matches().SetCapacity(0);
+    shown_.clear();
+    form_->btnGO->click();
+    EXPECT_EQ(shown_.size(), 1);
+    EXPECT_EQ(form_->focusWidget(), form_->btnGO);
+    com::CoUninitialize();
 }
 
 }  // namespace
