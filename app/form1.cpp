@@ -12,6 +12,7 @@
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
 #include "app/tester_run.h"
+#include "app/tester_shortcuts.h"
 #include "app/window_texts.h"
 #include "platform/vcl/band_splitter.h"
 #include "platform/vcl/button.h"
@@ -207,6 +208,7 @@ QFrame* TForm1::CreateValueBand() {
 void TForm1::ConnectHandlers() {
     // The described run, with the tester's additions around it.
     connect(btnGO, &QPushButton::clicked, this, [this] { TesterRun::Run(*this); });
+    TesterShortcuts::Install(*this);
     connect(btnQuitter, &QPushButton::clicked, this,
             [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
     // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.

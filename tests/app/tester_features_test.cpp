@@ -199,6 +199,41 @@ TEST_F(TesterFeatures, ARejectedPatternHasItsFaultSelectedOnceTheBoxIsClosed) {
     com::CoUninitialize();
 }
 
+TEST_F(TesterFeatures, F5AndCtrlEnterRunFromAnywhereEnterAloneDoesNot) {
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    struct Row {
+        QWidget* widget;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool runs;
+    };
+    const Row rows[] = {
+        {form_->edtPattern, Qt::Key_F5, Qt::NoModifier, true},
+        {form_->edtText, Qt::Key_F5, Qt::NoModifier, true},
+        {form_->lstMatches, Qt::Key_F5, Qt::NoModifier, true},
+        {form_->edtText, Qt::Key_Return, Qt::ControlModifier, true},
+        {form_->edtPattern, Qt::Key_Return, Qt::ControlModifier, true},
+        {form_->edtValeur, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {form_->edtPattern, Qt::Key_Return, Qt::NoModifier, false},
+        {form_->edtText, Qt::Key_Return, Qt::NoModifier, false},
+    };
+    const QString subject = form_->edtText->toPlainText();
+    for (const Row& row : rows) {
+        fake::FakeEngine engine;
+        engine->matches = kTwoMatches;
+        form_->edtText->setPlainText(subject);
+        row.widget->setFocus();
+        form_->Matches().Clear();
+        QTest::keyClick(row.widget, row.key, row.modifiers);
+        EXPECT_EQ(Lines().size(), row.runs ? 6 : 0) << row.widget->metaObject()->className();
+        if (row.runs) {  // the shortcut types nothing (Enter alone breaks the subject's line)
+            EXPECT_EQ(form_->edtText->toPlainText(), subject);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
