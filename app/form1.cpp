@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
+#include <limits>
 #include <stdexcept>
 
 #include "app/application_title.h"
@@ -16,6 +17,7 @@
 #include "app/window_texts.h"
 #include "platform/vcl/band_splitter.h"
 #include "platform/vcl/button.h"
+#include "platform/vcl/list_box.h"
 #include "support/regtools.h"
 #include "support/tester_settings.h"
 
@@ -140,7 +142,10 @@ QFrame* TForm1::CreatePatternBand() {
     Panel1 = NewBand(this, QMargins(kBandMargin, kBandMargin, kBandMargin, kBandMargin));
     Panel1->setFixedHeight(kPatternBandHeight);
     Label1 = NewCaption(QStringLiteral("Expression : "), Qt::AlignVCenter, Panel1);
-    edtPattern = new QLineEdit(WindowTexts::kDefaultPattern, Panel1);
+    edtPattern = new QLineEdit(Panel1);
+    // The run reads the whole pattern: no cut at Qt's default maximum of 32,767 characters.
+    edtPattern->setMaxLength(std::numeric_limits<int>::max());
+    edtPattern->setText(WindowTexts::kDefaultPattern);
     edtPattern->setFixedHeight(kPatternBandHeight - 2 * kBandMargin);
     Panel1->layout()->addWidget(Label1);
     Panel1->layout()->addWidget(edtPattern);
@@ -163,7 +168,7 @@ QFrame* TForm1::CreateResultBand() {
 
     Panel5 = NewBand(Panel3, QMargins(0, 0, kListRightMargin, 0));
     Label3 = NewCaption(QStringLiteral("Résultats : "), Qt::AlignTop, Panel5);
-    lstMatches = new QListView(Panel5);
+    lstMatches = new TListBox(Panel5);
     matches_ = new ResultListModel(lstMatches);
     lstMatches->setModel(matches_);
     lstMatches->setUniformItemSizes(true);  // keeps a million lines fast to add and to scroll

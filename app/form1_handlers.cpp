@@ -19,10 +19,12 @@
 namespace {
 
 // A field's text exactly as typed. toPlainText() would turn no-break spaces into blanks; the
-// raw text keeps them, and only the field's paragraph separators become line breaks.
+// raw text keeps them, and only what the field shows as a line break becomes one: its
+// paragraph separators (Enter) and line separators (Shift+Enter).
 QString FieldText(const QPlainTextEdit* field) {
     QString text = field->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
     return text;
 }
 
@@ -33,6 +35,8 @@ QString FieldText(const QPlainTextEdit* field) {
 void TForm1::btnGOClick(QObject* /*Sender*/) {
     using namespace VBScriptRegex;
     matches_->Clear();
+    // The view keeps its scroll offset over a reset; the new list opens at its first line.
+    lstMatches->scrollToTop();
     if (!edtValeur->document()->isEmpty()) edtValeur->clear();
 
     const std::u16string pattern = edtPattern->text().toStdU16String();

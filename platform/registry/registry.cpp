@@ -73,10 +73,12 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
         storeFile = settings->fileName();
         const bool exists = QFileInfo::exists(storeFile);
         if (!exists && (!canCreate || !StoreFile::CreatePrivate(storeFile))) return false;
-        if (!StoreFile::IsUsable(storeFile)) return false;
+        if (!StoreFile::IsAccessible(storeFile)) return false;
     }
+    // A file that does not parse still opens: the values that can be read are read, and the
+    // first write keeps a backup of the file before replacing it.
     settings->allKeys();
-    if (settings->status() != QSettings::NoError) return false;
+    if (settings->status() == QSettings::AccessError) return false;
     if (!path.group.isEmpty()) {
         if (!canCreate &&
             !settings->childGroups().contains(path.group.section(QLatin1Char('/'), 0, 0))) {
@@ -86,6 +88,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     }
     settings_ = std::move(settings);
     storeFile_ = storeFile;
+    key_ = key;
     return true;
 }
 
@@ -94,6 +97,7 @@ void TRegistry::CloseKey() {
     // cannot wait on a lock.
     settings_.reset();
     storeFile_.clear();
+    key_.clear();
 }
 
 bool TRegistry::ValueExists(const QString& name) const {
@@ -119,10 +123,18 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
     if (!settings_)
         throw ERegistryException(QStringLiteral("no key is open to write %1").arg(name));
     if (!storeFile_.isEmpty()) {
-        // QSettings would rewrite a file it cannot parse and drop what it did not understand.
-        if (!StoreFile::IsUsable(storeFile_)) {
+        if (!StoreFile::IsAccessible(storeFile_)) {
             throw ERegistryException(
-                QStringLiteral("the settings store %1 cannot be written safely").arg(storeFile_));
+                QStringLiteral("the settings store %1 cannot be written").arg(storeFile_));
+        }
+        // QSettings would rewrite a file it cannot parse and drop what it did not understand:
+        // the file is first kept in a backup and rewritten with what could be read, and the
+        // key reopened on the clean file (an object that read a broken file keeps reporting it).
+        if (!StoreFile::ParsesCleanly(storeFile_)) {
+            StoreFile::BackUpAndRewrite(storeFile_);
+            const QString key = key_;
+            if (!OpenKey(key, true))
+                throw ERegistryException(QStringLiteral("cannot reopen the key %1").arg(key));
         }
         StoreFile::ClearStaleLock(storeFile_);
     }

@@ -15,8 +15,11 @@
 // plain number: "WindowTop=5" is a string value, whoever wrote it.
 //
 // A key can be opened only when its store can be both read and written: an INI file that is
-// unreadable, read-only, in a read-only folder, or that QSettings cannot parse makes opening
-// fail, and such a file is never written.
+// unreadable, read-only or in a read-only folder makes opening fail, and such a file is never
+// written. An INI file that QSettings cannot parse opens, with the values it could read; before
+// the first write into it, it is copied byte for byte to a backup beside it
+// ("Vantello.conf.unreadable", or a dated name when that exists) and rewritten with those
+// values. When no backup can be made, nothing is written.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -67,4 +70,5 @@ class TRegistry {
     HKEY root_ = HKEY_CURRENT_USER;
     std::unique_ptr<QSettings> settings_;
     QString storeFile_;  // the INI file behind the open key; empty for the Windows registry
+    QString key_;        // the open key's path
 };

@@ -1,10 +1,12 @@
 // The tester window, driven through its controls on the offscreen platform: layout and
 // keyboard, the test run's lines and failures, and the value shown for a clicked line.
 #include <QApplication>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QWindow>
 #include <memory>
 
@@ -342,6 +344,46 @@ class WindowTest : public QObject {
         QCOMPARE(Lines(), kWorkedExample);
     }
 
+    // Shift+Enter puts a line separator into the subject field, which the field shows as a line
+    // break: the run gets a line break there, as for Enter.
+    void shiftEnterInTheSubjectIsALineBreak() {
+        Activate();
+        form_->edtPattern->setText("a\\nb");
+        form_->edtText->clear();
+        form_->edtText->setFocus();
+        QTest::keyClick(form_->edtText, Qt::Key_A);
+        QTest::keyClick(form_->edtText, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(form_->edtText, Qt::Key_B);
+        QTest::keyClick(form_->edtText, Qt::Key_Return);
+        QTest::keyClick(form_->edtText, Qt::Key_C);
+        QCOMPARE(form_->edtText->document()->blockCount(), 2);  // Shift+Enter made no paragraph
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        QCOMPARE(Lines(), QStringList{"[0] a\nb"});
+        form_->edtPattern->setText("b\\nc");
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        QCOMPARE(Lines(), QStringList{"[0] b\nc"});
+    }
+
+    // The pattern is read whole, far past a line edit's default maximum of 32,767 characters.
+    void aLongPatternIsReadWhole() {
+        const QString pattern = QString(40000, u'x') + u'y';
+        form_->edtPattern->setText(pattern);
+        QCOMPARE(form_->edtPattern->text().size(), pattern.size());
+        Run(pattern, u'x' + pattern);
+        QCOMPARE(Lines(), QStringList{"[0] " + pattern});
+    }
+
+    void aNewRunShowsItsFirstLine() {
+        QString words;
+        for (int i = 0; i < 3000; ++i) words += QStringLiteral("w%1 ").arg(i);
+        Run("\\w+", words);
+        form_->lstMatches->scrollToBottom();
+        QVERIFY(form_->lstMatches->verticalScrollBar()->value() > 0);
+        Run("(\\w+) (\\w+)", words);
+        QCOMPARE(form_->lstMatches->verticalScrollBar()->value(), 0);
+        QCOMPARE(form_->lstMatches->indexAt(QPoint(1, 1)).row(), 0);
+    }
+
     void valuesKeepBracketsAndLineBreaksAndEmptiness_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("subject");
@@ -410,6 +452,18 @@ class WindowTest : public QObject {
         QTest::keyClicks(form_->lstMatches, "[3");
         QCOMPARE(form_->lstMatches->currentIndex().row(), 9);
         QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral(" ad minim"));
+        // Backspace drops the "3"; with nothing left it selects the first line.
+        QTest::keyClick(form_->lstMatches, Qt::Key_Backspace);
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 0);
+        form_->lstMatches->setCurrentIndex(form_->Matches().index(4));
+        QTest::keyClick(form_->lstMatches, Qt::Key_Backspace);
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 0);
+        QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral(" amet, consectetuer"));
+        // After a pause the search starts afresh: a sub-match line is found by its blanks.
+        QTest::qWait(550);
+        QTest::keyClicks(form_->lstMatches, "  ");
+        QCOMPARE(form_->lstMatches->currentIndex().row(), 1);
+        QVERIFY(shown_.isEmpty());
     }
 
     void quitterClosesAndTheDestructionStoresThePlacement() {

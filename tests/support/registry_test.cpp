@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cstdint>
 
+#include "platform/registry/store_file.h"
 #include "tests/support/temp_config.h"
 
 namespace {
@@ -105,30 +108,140 @@ TEST(Registry, OnlyStringValuesReadAsText) {
     }
 }
 
-TEST(Registry, UnparsableStoreIsNeitherOpenedNorWritten) {
-    TempConfig config;
-    const QByteArray broken = "[General\nWindowState=Normal\nHandWritten=keep me\n";
-    config.WriteStore(broken);
-    {
-        // QSettings caches what it parsed per file; reading it first must not make it look sound.
-        QSettings direct(config.StoreFile(), QSettings::IniFormat);
-        direct.allKeys();
-    }
-    TRegistry registry;
-    EXPECT_FALSE(registry.OpenKey(kKey, true));
-    EXPECT_FALSE(registry.OpenKey(kKey, false));
-    EXPECT_EQ(config.ReadStore(), broken);
+// The backups beside the store, by name.
+QStringList Backups(const TempConfig& config) {
+    return QDir(config.StoreFolder())
+        .entryList({QStringLiteral("Vantello.conf.unreadable*")}, QDir::Files, QDir::Name);
 }
 
-TEST(Registry, StoreBrokenAfterOpeningIsNotWritten) {
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// 300 bytes of noise, as a disk fault or a half-written file leaves them.
+QByteArray RandomBytes() {
+    QByteArray bytes;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 300; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// A store that does not parse opens with what can be read; the first write copies it byte for
+// byte to a backup, then writes as usual, keeping the values that could be read.
+TEST(Registry, UnparsableStoreIsBackedUpOnceThenWritten) {
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        QString readable;  // a value expected to survive; empty for none
+    };
+    const Case cases[] = {
+        {"one junk line", "[General]\nWindowState=Normal\n[Broken\nHandWritten=keep me\n",
+         "Normal"},
+        {"junk line first, value after it", "[Half\n[General]\nWindowState=Normal\n", "Normal"},
+        {"300 random bytes", RandomBytes(), ""},
+        {"random bytes after a value", "[General]\nWindowState=Normal\n" + RandomBytes(), "Normal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.WriteStore(c.contents);
+        ASSERT_FALSE(StoreFile::ParsesCleanly(config.StoreFile())) << "not a damaged file";
+        QFile::setPermissions(config.StoreFile(), QFile::ReadOwner | QFile::WriteOwner);
+        const auto permissions = QFileInfo(config.StoreFile()).permissions();
+        {
+            // QSettings caches what it parsed per file; reading it first must change nothing.
+            QSettings direct(config.StoreFile(), QSettings::IniFormat);
+            direct.allKeys();
+        }
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kKey, true));
+        if (!c.readable.isEmpty()) {
+            EXPECT_EQ(registry.ReadString("WindowState"), c.readable);
+        }
+        EXPECT_EQ(config.ReadStore(), c.contents) << "reading changes nothing";
+        EXPECT_TRUE(Backups(config).isEmpty());
+
+        registry.WriteString("WindowTop", "7");
+        registry.WriteString("WindowLeft", "8");
+        EXPECT_EQ(QDir(config.StoreFolder()).entryList(QDir::Files, QDir::Name),
+                  QStringList({"Vantello.conf", "Vantello.conf.unreadable"}))
+            << "one backup, nothing else left behind";
+        EXPECT_EQ(ReadFile(config.StoreFolder() + "/Vantello.conf.unreadable"), c.contents);
+        EXPECT_TRUE(StoreFile::ParsesCleanly(config.StoreFile()));
+        QSettings stored(config.StoreFile(), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("WindowTop").toString(), "7");
+        EXPECT_EQ(stored.value("WindowLeft").toString(), "8");
+        if (!c.readable.isEmpty()) {
+            EXPECT_EQ(stored.value("WindowState").toString(), c.readable);
+        }
+        EXPECT_EQ(QFileInfo(config.StoreFile()).permissions(), permissions);
+    }
+}
+
+TEST(Registry, AnEarlierBackupIsNeverOverwritten) {
+    TempConfig config;
+    config.WriteStore("");
+    const QString first = config.StoreFolder() + "/Vantello.conf.unreadable";
+    {
+        QFile earlier(first);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier backup\n");
+    }
+    const QByteArray broken = "[General]\nA=1\n[Half\n";
+    config.WriteStore(broken);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    registry.WriteString("B", "2");
+    EXPECT_EQ(ReadFile(first), "an earlier backup\n");
+    const QStringList backups = Backups(config);
+    ASSERT_EQ(backups.size(), 2);
+    EXPECT_TRUE(backups[1].startsWith("Vantello.conf.unreadable-")) << backups[1].toStdString();
+    EXPECT_EQ(ReadFile(config.StoreFolder() + "/" + backups[1]), broken);
+}
+
+TEST(Registry, StoreBrokenAfterOpeningIsBackedUpBeforeTheWrite) {
     TempConfig config;
     config.WriteStore("[General]\nA=1\n");
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(kKey, true));
     const QByteArray broken = "[General]\nA=2\n[Half\nB=3\n";
     config.WriteStore(broken);
-    EXPECT_THROW(registry.WriteString("C", "4"), ERegistryException);
+    registry.WriteString("C", "4");
+    EXPECT_EQ(ReadFile(config.StoreFolder() + "/Vantello.conf.unreadable"), broken);
+    QSettings stored(config.StoreFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("A").toString(), "2");
+    EXPECT_EQ(stored.value("C").toString(), "4");
+}
+
+// Where no backup can be made (a read-only folder), a damaged store is not written at all.
+TEST(Registry, UnparsableStoreInAReadOnlyFolderIsNotWritten) {
+    TempConfig config;
+    const QByteArray broken = "[General]\nWindowState=Normal\n[Broken\n";
+    config.WriteStore(broken);
+    TestSupport::GiveToUnprivileged(config.StoreFolder());
+    TestSupport::GiveToUnprivileged(config.StoreFile());
+    QFile::setPermissions(config.StoreFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(config.StoreFolder(),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const int status = TestSupport::RunUnprivileged([] {
+        TRegistry registry;
+        if (registry.OpenKey(kKey, true)) {
+            try {
+                registry.WriteString("WindowTop", "7");
+                return 2;  // written
+            } catch (const ERegistryException&) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    EXPECT_TRUE(status == 0 || status == 1) << status;
     EXPECT_EQ(config.ReadStore(), broken);
+    EXPECT_TRUE(Backups(config).isEmpty());
 }
 
 TEST(Registry, StoreThatCannotBeCreatedIsNotOpened) {

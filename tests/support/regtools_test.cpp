@@ -146,17 +146,31 @@ TEST_F(RegToolsTest, StoringKeepsOtherValuesAndGroups) {
     EXPECT_EQ(stored.value("Plugins/Enabled").toString(), "true");
 }
 
-TEST_F(RegToolsTest, UnparsableStoreIsLeftByteForByte) {
+// One junk line no longer costs the placement: what can be read is restored, the file is kept
+// byte for byte in a backup, and the placement is stored again.
+TEST_F(RegToolsTest, UnparsableStoreIsBackedUpAndThePlacementStoredAgain) {
     const QByteArray broken =
-        "[General]\nWindowState=Normal\nWindowTop=5\n[Broken\nHandWritten=keep me\n";
+        "[General]\nWindowState=Normal\nWindowTop=5\nKeep=me\n[Broken\nHandWritten=x\n";
     config_.WriteStore(broken);
     TForm form;
     Prepare(form);
     RegTools::LoadFormPlacement(form, kKey);
     EXPECT_EQ(form.WindowState(), TForm::wsNormal);
-    EXPECT_EQ(Bounds(form), QRect(11, 22, 600, 450));
+    EXPECT_EQ(Bounds(form), QRect(11, 5, 600, 450));
+    EXPECT_EQ(config_.ReadStore(), broken) << "restoring writes nothing";
+    form.SetLeft(33);
     RegTools::SaveFormPlacement(form, kKey);
-    EXPECT_EQ(config_.ReadStore(), broken);
+    QFile backup(config_.StoreFile() + ".unreadable");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), broken);
+    QSettings stored(config_.StoreFile(), QSettings::NativeFormat);
+    EXPECT_EQ(stored.status(), QSettings::NoError);
+    EXPECT_EQ(stored.value("WindowState").toString(), "Normal");
+    EXPECT_EQ(stored.value("WindowTop").toString(), "5");
+    EXPECT_EQ(stored.value("WindowLeft").toString(), "33");
+    EXPECT_EQ(stored.value("WindowWidth").toString(), "600");
+    EXPECT_EQ(stored.value("WindowHeight").toString(), "450");
+    EXPECT_EQ(stored.value("Keep").toString(), "me");
 }
 
 TEST_F(RegToolsTest, ReadOnlyStoreRestoresAndWritesNothing) {
