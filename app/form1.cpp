@@ -10,6 +10,7 @@
 
 #include "app/application_title.h"
 #include "app/error_box.h"
+#include "app/match_highlighter.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
 #include "app/tester_run.h"
@@ -19,6 +20,7 @@
 #include "platform/vcl/button.h"
 #include "platform/vcl/list_box.h"
 #include "support/regtools.h"
+#include "support/result_lines.h"
 #include "support/tester_settings.h"
 
 TForm1* Form1 = nullptr;
@@ -220,6 +222,17 @@ void TForm1::ConnectHandlers() {
     const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
     connect(lstMatches, &QListView::clicked, this, click);
     connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
+    // Beside it: the clicked line's span selected in the subject; edits remove the highlights.
+    Highlights = new MatchHighlighter(edtText);
+    const auto showSpan = [this] {
+        const ResultLines::LinePlace place = ResultLines::Locate(
+            [this](int row) { return matches_->Line(row).toStdU16String(); }, SelectedIndex());
+        Highlights->Select(place.match, place.subMatch);
+    };
+    connect(lstMatches, &QListView::clicked, this, showSpan);
+    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, showSpan);
+    connect(edtText, &QPlainTextEdit::textChanged, Highlights, &MatchHighlighter::Clear);
+    connect(edtPattern, &QLineEdit::textChanged, Highlights, &MatchHighlighter::Clear);
 }
 
 void TForm1::SetTabOrder() {

@@ -24,6 +24,7 @@
 
 class ResultListModel;
 class RunOptionsPanel;
+class MatchHighlighter;
 
 class TForm1 : public TForm {
   public:
@@ -53,6 +54,8 @@ class TForm1 : public TForm {
 
     // Beside the described controls: the run's option switches, under "Tester".
     RunOptionsPanel* pnlOptions;
+    // Where the last run's matches are in edtText.
+    MatchHighlighter* Highlights;
 
     void btnGOClick(QObject* Sender);
     void btnQuitterClick(QObject* Sender);
@@ -65,6 +68,8 @@ class TForm1 : public TForm {
     ResultListModel& Matches() const { return *matches_; }
     // The number of matches of the last run that got as far as counting them.
     int LastMatchCount() const { return lastMatchCount_; }
+    // The subject as the run reads it.
+    QString SubjectText() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,8 +84,7 @@ class TForm1 : public TForm {
     void SetTabOrder();
 
     void AddLine(const std::u16string& line);  // one result line at the end of the list
-    QString SubjectText() const;
-    int SelectedIndex() const;  // -1 when no line is selected
+    int SelectedIndex() const;                 // -1 when no line is selected
 
     ResultListModel* matches_ = nullptr;
     int lastMatchCount_ = 0;

@@ -7,6 +7,7 @@
 
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/match_highlighter.h"
 #include "app/run_options_panel.h"
 #include "regex_layer/regex_exception.h"
 #include "support/run_summary.h"
@@ -51,6 +52,8 @@ void Run(TForm1& form) {
     const std::chrono::nanoseconds elapsed(timer.nsecsElapsed());
     form.pnlOptions->lblSummary->setText(
         QString::fromStdU16String(RunSummary::Line(form.LastMatchCount(), elapsed)));
+    form.Highlights->Show(form.edtPattern->text().toStdU16String(), form.pnlOptions->Options(),
+                          form.SubjectText().toStdU16String());
 }
 
 }  // namespace TesterRun

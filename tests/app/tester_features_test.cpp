@@ -12,6 +12,7 @@
 
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/match_highlighter.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
 #include "engine/com/server.h"
@@ -22,10 +23,22 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+using Span = MatchHighlighter::Span;
 
 const std::vector<fake::FakeMatchData> kTwoMatches = {
     {u"m0", {com::Variant(u"a"), com::Variant()}},
     {u"m1", {com::Variant(u"b"), com::Variant(u"c")}},
+};
+
+// A fake engine for one run of the window: the highlights hold the run's second search, which
+// must go before the fake's script does.
+class WindowEngine : public fake::FakeEngine {
+  public:
+    explicit WindowEngine(TForm1& form) : form_(form) {}
+    ~WindowEngine() { form_.Highlights->Clear(); }
+
+  private:
+    TForm1& form_;
 };
 
 class TesterFeatures : public ::testing::Test {
@@ -81,9 +94,9 @@ TEST_F(TesterFeatures, DefaultRunMakesTheDescribedCallsAndLines) {
         "SubMatches.Item", "Matches.Count"};
     ASSERT_EQ(describedCalls, expected);
 
-    fake::FakeEngine engine;
+    WindowEngine engine(*form_);
     engine->matches = kTwoMatches;
-    Run();
+    form_->btnGO->click();  // the window's whole "Tester", additions included
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join("|").toStdString();
     ASSERT_GE(engine->calls.size(), expected.size());
     EXPECT_EQ(Calls(engine->calls.begin(), engine->calls.begin() + expected.size()), expected);
@@ -91,6 +104,8 @@ TEST_F(TesterFeatures, DefaultRunMakesTheDescribedCallsAndLines) {
     EXPECT_EQ(Lines(), (QStringList{"[0] m0", "          [0] a", "          [1] ", "[1] m1",
                                     "          [0] b", "          [1] c"}));
     EXPECT_EQ(engine->globalsWritten.front(), com::VARIANT_TRUE);
+    // The highlights' own search comes after the run, on a pattern object of its own.
+    EXPECT_EQ(engine->calls.at(expected.size()), "create");
 }
 
 TEST_F(TesterFeatures, OptionSwitchesReachTheEngine) {
@@ -108,7 +123,7 @@ TEST_F(TesterFeatures, OptionSwitchesReachTheEngine) {
     for (const Row& row : rows) {
         form_->pnlOptions->chkIgnoreCase->setChecked(row.ignoreCase);
         form_->pnlOptions->chkMultiline->setChecked(row.multiline);
-        fake::FakeEngine engine;
+        WindowEngine engine(*form_);
         engine->matches = kTwoMatches;
         Run();
         ASSERT_GE(engine->calls.size(), 4u);
@@ -136,7 +151,7 @@ TEST_F(TesterFeatures, SummaryLineAfterEachRunAndEmptyAfterAFailure) {
     QLabel* summary = form_->pnlOptions->lblSummary;
     EXPECT_TRUE(summary->text().isEmpty());
     {
-        fake::FakeEngine engine;
+        WindowEngine engine(*form_);
         engine->matches = kTwoMatches;
         form_->btnGO->click();
         EXPECT_TRUE(summary->text().startsWith("2 correspondances" + sep))
@@ -144,14 +159,14 @@ TEST_F(TesterFeatures, SummaryLineAfterEachRunAndEmptyAfterAFailure) {
         EXPECT_TRUE(summary->text().endsWith(" ms") || summary->text().endsWith(" s"));
     }
     {
-        fake::FakeEngine engine;
+        WindowEngine engine(*form_);
         engine->failures["Execute"] = {com::MakeControlError(5017), u"bad"};
         form_->btnGO->click();
         EXPECT_EQ(shown_, QStringList{"Syntax error in regular expression."});
         EXPECT_TRUE(summary->text().isEmpty());
     }
     {
-        fake::FakeEngine engine;  // no matches
+        WindowEngine engine(*form_);  // no matches
         form_->btnGO->click();
         EXPECT_EQ(Lines(), QStringList{"-- rien --"});
         EXPECT_TRUE(summary->text().startsWith("aucune correspondance" + sep));
@@ -221,7 +236,7 @@ TEST_F(TesterFeatures, F5AndCtrlEnterRunFromAnywhereEnterAloneDoesNot) {
     };
     const QString subject = form_->edtText->toPlainText();
     for (const Row& row : rows) {
-        fake::FakeEngine engine;
+        WindowEngine engine(*form_);
         engine->matches = kTwoMatches;
         form_->edtText->setPlainText(subject);
         row.widget->setFocus();
@@ -232,6 +247,102 @@ TEST_F(TesterFeatures, F5AndCtrlEnterRunFromAnywhereEnterAloneDoesNot) {
             EXPECT_EQ(form_->edtText->toPlainText(), subject);
         }
     }
+}
+
+// Over the real engine: the positions the highlights show, read through the layer.
+class Highlights : public TesterFeatures {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(com::SUCCEEDED(com::CoInitialize(nullptr)));
+        engineClass_ = vantello::engine::com_server::RegisterRegExpClass();
+        TesterFeatures::SetUp();
+        form_->show();
+    }
+    void TearDown() override {
+        TesterFeatures::TearDown();
+        engineClass_.reset();
+        com::CoUninitialize();
+    }
+    void RunOn(const QString& pattern, const QString& subject) {
+        form_->edtPattern->setText(pattern);
+        form_->edtText->setPlainText(subject);
+        form_->btnGO->click();
+        ASSERT_TRUE(shown_.isEmpty());
+    }
+    void SelectRow(int row) { form_->lstMatches->setCurrentIndex(form_->Matches().index(row)); }
+    // The spans drawn in the field right now.
+    std::vector<Span> Marks() const {
+        std::vector<Span> marks;
+        for (const QTextEdit::ExtraSelection& mark : form_->edtText->extraSelections())
+            marks.push_back({mark.cursor.selectionStart(),
+                             mark.cursor.selectionEnd() - mark.cursor.selectionStart()});
+        return marks;
+    }
+    std::unique_ptr<com::ClassRegistration> engineClass_;
+};
+
+TEST_F(Highlights, SpansAreTheMatchPositionsAcrossSurrogatesAndLineBreaks) {
+    const QString subject = QString::fromUtf8("x\U0001F600y\nzz \U0001F600");
+    RunOn("\\S+", subject);
+    const std::vector<Span> expected = {{0, 4}, {5, 2}, {8, 2}};
+    // The same positions as the layer gives them.
+    const auto matches =
+        VBScriptRegex::Regex::Create(u"\\S+", {})->ExecuteAll(subject.toStdU16String());
+    ASSERT_EQ(matches->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(matches->GetItem(i)->GetFirstIndex(), expected[i].start);
+        EXPECT_EQ(matches->GetItem(i)->GetLength(), expected[i].length);
+    }
+    EXPECT_EQ(form_->Highlights->Highlighted(), expected);
+    EXPECT_EQ(Marks(), expected);
+
+    SelectRow(1);  // match 1, "zz", after the line break
+    EXPECT_EQ(form_->edtValeur->toPlainText(), "zz") << "the value field is filled as before";
+    ASSERT_TRUE(form_->Highlights->Selected());
+    EXPECT_EQ(*form_->Highlights->Selected(), (Span{5, 2}));
+    EXPECT_EQ(form_->edtText->textCursor().selectionStart(), 5);
+    EXPECT_EQ(form_->edtText->textCursor().selectionEnd(), 7);
+    EXPECT_EQ(Marks().back(), (Span{5, 2}));
+}
+
+TEST_F(Highlights, ASubMatchLineSelectsItsSpanInsideItsMatch) {
+    RunOn("a(b)(x)?", "ab ab");
+    ASSERT_EQ(Lines(), (QStringList{"[0] ab", "          [0] b", "          [1] ", "[1] ab",
+                                    "          [0] b", "          [1] "}));
+    SelectRow(4);
+    ASSERT_TRUE(form_->Highlights->Selected());
+    EXPECT_EQ(*form_->Highlights->Selected(), (Span{4, 1}));
+    SelectRow(5);  // a group that took no part has no span
+    EXPECT_FALSE(form_->Highlights->Selected());
+}
+
+TEST_F(Highlights, EditingTheSubjectOrThePatternRemovesThem) {
+    for (const bool editPattern : {false, true}) {
+        RunOn("b", "abcb");
+        SelectRow(0);
+        EXPECT_EQ(Marks().size(), 3u);
+        if (editPattern)
+            QTest::keyClick(form_->edtPattern, Qt::Key_X);
+        else
+            form_->edtText->insertPlainText("x");
+        EXPECT_TRUE(Marks().empty());
+        EXPECT_TRUE(form_->Highlights->Highlighted().empty());
+        EXPECT_FALSE(form_->Highlights->Selected());
+    }
+}
+
+TEST_F(Highlights, ManyMatchesMarkOnlyTheVisiblePart) {
+    RunOn(".", QString(300000, u'a'));
+    ASSERT_EQ(form_->Matches().Count(), 300000);
+    const std::vector<Span> shown = form_->Highlights->Highlighted();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), 20000u);
+    EXPECT_EQ(shown.front(), (Span{0, 1}));
+    // The last line selected: scrolled into view, and the marks follow.
+    SelectRow(299999);
+    EXPECT_EQ(*form_->Highlights->Selected(), (Span{299999, 1}));
+    EXPECT_EQ(form_->Highlights->Highlighted().back(), (Span{299999, 1}));
+    EXPECT_GT(form_->Highlights->Highlighted().front().start, 200000);
 }
 
 }  // namespace

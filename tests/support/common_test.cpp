@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "support/result_lines.h"
 #include "support/run_summary.h"
 
 namespace {
@@ -146,4 +148,21 @@ TEST(RunSummary, CountsAndDurationsInFrench) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(RunSummary::Line(row.matches, row.elapsed), row.line) << row.matches;
+}
+
+TEST(ResultLinesLocate, MatchAndSubMatchLinesAreReadBack) {
+    const std::vector<std::u16string> lines = {
+        u"[0] a]b", u"          [0] x", u"          [1] [2] y", u"[1] ",
+        u"[12] z",  u"          [3] ",  u"-- rien --",          u"          [x] bad"};
+    const auto lineAt = [&](int row) { return lines[static_cast<std::size_t>(row)]; };
+    struct Row {
+        int row, match, subMatch;
+    };
+    const Row rows[] = {{0, 0, -1},  {1, 0, 0},  {2, 0, 1},   {3, 1, -1},
+                        {4, 12, -1}, {5, 12, 3}, {6, -1, -1}, {7, -1, -1}};
+    for (const Row& row : rows) {
+        const ResultLines::LinePlace place = ResultLines::Locate(lineAt, row.row);
+        EXPECT_EQ(place.match, row.match) << row.row;
+        EXPECT_EQ(place.subMatch, row.subMatch) << row.row;
+    }
 }
