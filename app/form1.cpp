@@ -11,6 +11,7 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/match_highlighter.h"
+#include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
 #include "app/tester_run.h"
@@ -173,6 +174,7 @@ QFrame* TForm1::CreateResultBand() {
     lstMatches = new TListBox(Panel5);
     matches_ = new ResultListModel(lstMatches);
     lstMatches->setModel(matches_);
+    lstMatches->setItemDelegate(new ResultLineDelegate(lstMatches));  // rows of 13 px
     lstMatches->setUniformItemSizes(true);  // keeps a million lines fast to add and to scroll
     lstMatches->setSelectionMode(QAbstractItemView::SingleSelection);
     lstMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/busy_cursor.h"
 #include "app/form1.h"
 #include "app/list_errors.h"
 #include "app/result_list_model.h"
@@ -31,9 +32,11 @@ QString FieldText(const QPlainTextEdit* field) {
 }  // namespace
 
 // The run: every step may fail; what it added to the list before that stays listed. The lines
-// are formed as ResultLines forms them and handed to the list one at a time.
+// are formed as ResultLines forms them and handed to the list one at a time. The busy cursor
+// shows while it runs.
 void TForm1::btnGOClick(QObject* /*Sender*/) {
     using namespace VBScriptRegex;
+    const BusyCursor busy;
     matches_->Clear();
     // The view keeps its scroll offset over a reset; the new list opens at its first line.
     lstMatches->scrollToTop();

@@ -39,8 +39,23 @@ int ResultListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
 }
 
+QString ResultListModel::OneRowText(const QString& line) {
+    constexpr char16_t kMark = u'\u21B5';
+    QString shown;
+    shown.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\r' && i + 1 < line.size() && line[i + 1] == u'\n') continue;  // one mark
+        const bool lineBreak =
+            c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        shown += lineBreak ? QChar(kMark) : c;
+    }
+    return shown;
+}
+
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return Line(index.row());
+    if (role == Qt::DisplayRole) return OneRowText(Line(index.row()));
+    if (role == Qt::EditRole) return Line(index.row());
+    return {};
 }

@@ -20,7 +20,11 @@ class ResultListModel : public QAbstractListModel {
     void Append(const QString& line);
     void Clear();  // removes every line and gives the memory back
 
-    QString Line(int row) const;
+    QString Line(int row) const;  // the line's real text
+
+    // A line as the list shows it, on one row: each line break of a value ("\r\n", "\n", "\r",
+    // U+2028, U+2029) becomes the mark U+21B5 (a downwards arrow with a corner leftwards).
+    static QString OneRowText(const QString& line);
     int Count() const { return static_cast<int>(ends_.size()); }
 
     // The most lines the list takes; a view's rows are counted in int.
@@ -28,6 +32,7 @@ class ResultListModel : public QAbstractListModel {
     void SetCapacity(int capacity) { capacity_ = capacity; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // DisplayRole gives OneRowText, EditRole the real text.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   private:

@@ -18,12 +18,34 @@ TEST(ResultListModel, KeepsLinesInOrderOneInsertionEach) {
     EXPECT_EQ(inserted.count(), lines.size());
     for (int row = 0; row < lines.size(); ++row) {
         EXPECT_EQ(model.Line(row), lines[row]);
-        EXPECT_EQ(model.data(model.index(row), Qt::DisplayRole).toString(), lines[row]);
+        EXPECT_EQ(model.data(model.index(row), Qt::EditRole).toString(), lines[row]);
         EXPECT_EQ(inserted[row][1].toInt(), row);
     }
     EXPECT_FALSE(model.data(model.index(0), Qt::DecorationRole).isValid());
     EXPECT_THROW(model.Line(lines.size()), std::out_of_range);
     EXPECT_THROW(model.Line(-1), std::out_of_range);
+}
+
+// Shown on one row: every line break is a mark, "\r\n" one mark; the real text stays.
+TEST(ResultListModel, LineBreaksAreShownAsMarks) {
+    const struct {
+        QString line, shown;
+    } cases[] = {
+        {"[0] plain", "[0] plain"},
+        {"[0] a\nb", "[0] a\u21B5b"},
+        {"[0] a\r\nb\rc", "[0] a\u21B5b\u21B5c"},
+        {"[0] a\n\nb", "[0] a\u21B5\u21B5b"},
+        {QString("[0] a") + QChar::LineSeparator + "b" + QChar::ParagraphSeparator,
+         "[0] a\u21B5b\u21B5"},
+        {"[0] \r", "[0] \u21B5"},
+    };
+    ResultListModel model;
+    for (const auto& c : cases) {
+        model.Append(c.line);
+        const QModelIndex index = model.index(model.Count() - 1);
+        EXPECT_EQ(model.data(index, Qt::DisplayRole).toString(), c.shown);
+        EXPECT_EQ(model.Line(index.row()), c.line);
+    }
 }
 
 TEST(ResultListModel, ClearEmptiesAndAcceptsNewLines) {

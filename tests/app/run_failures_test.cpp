@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/error_box.h"
 #include "app/form1.h"
@@ -86,6 +89,83 @@ TEST_F(RunFailures, FailingStepsAndWhatStaysListed) {
     Run();
     EXPECT_TRUE(shown_.isEmpty());
     EXPECT_EQ(Lines(), bothLines);
+}
+
+// The layer calls of a run with two matches, as the fake engine records them: the count once,
+// each match fetched twice (for its value, then for its sub-matches), each sub-match count once,
+// the count again at the end.
+TEST_F(RunFailures, ATwoMatchRunCallsTheLayerInItsOrder) {
+    fake::FakeEngine engine;
+    engine->matches = {{u"m", {com::Variant(u"a")}}, {u"n", {com::Variant(u"b"), com::Variant()}}};
+    Run();
+    ASSERT_TRUE(shown_.isEmpty());
+    EXPECT_EQ(Lines(), QStringList({"[0] m", "          [0] a", "[1] n", "          [0] b",
+                                    "          [1] "}));
+    const auto execute = std::find(engine->calls.begin(), engine->calls.end(), "Execute");
+    ASSERT_NE(execute, engine->calls.end());
+    const std::vector<std::string> run(execute, engine->calls.end());
+    const std::vector<std::string> expected = {
+        "Execute",          "Matches.Count",    "Matches.Item",     "Match.Value",
+        "Matches.Item",     "Match.SubMatches", "SubMatches.Count", "SubMatches.Item",
+        "Matches.Item",     "Match.Value",      "Matches.Item",     "Match.SubMatches",
+        "SubMatches.Count", "SubMatches.Item",  "SubMatches.Item",  "Matches.Count"};
+    EXPECT_EQ(run, expected);
+    EXPECT_EQ(engine->liveObjects, 0);
+}
+
+// A count that fails at a given point of the run: the sub-match count of the first match, or
+// the collection's count at the end (failed once the last line is listed).
+TEST_F(RunFailures, FailingCountsKeepTheLinesBefore) {
+    struct Row {
+        const char* name;
+        const char* failingCall;
+        int failFromLine;  // the failure is scripted once the list holds this many lines
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {"sub-match count", "SubMatches.Count", 0, {"[0] m"}},
+        {"final count", "Matches.Count", 2, {"[0] m", "          [0] a"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake::FakeEngine engine;
+        engine->matches = {{u"m", {com::Variant(u"a")}}};
+        const auto fail = [&] { engine->failures[row.failingCall] = {com::E_FAIL, u"refused"}; };
+        if (row.failFromLine == 0) fail();
+        const QMetaObject::Connection listed =
+            QObject::connect(&form_->Matches(), &QAbstractItemModel::rowsInserted, [&] {
+                if (form_->Matches().Count() == row.failFromLine) fail();
+            });
+        shown_.clear();
+        Run();
+        QObject::disconnect(listed);
+        EXPECT_EQ(shown_, QStringList{"refused."});
+        EXPECT_EQ(Lines(), row.lines);
+        EXPECT_EQ(engine->liveObjects, 0);
+        EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), row.failingCall),
+                  row.failFromLine == 0 ? 1 : 2);
+    }
+}
+
+// The busy cursor shows while the lines are listed and is gone after the run, failed or not.
+TEST_F(RunFailures, BusyCursorDuringTheRunOnly) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing run" : "run");
+        fake::FakeEngine engine;
+        engine->matches = {{u"m", {com::Variant(u"a")}}};
+        if (failing) engine->failures["SubMatches.Item"] = {com::E_FAIL, u"refused"};
+        std::vector<Qt::CursorShape> whileListing;
+        const QMetaObject::Connection listed =
+            QObject::connect(&form_->Matches(), &QAbstractItemModel::rowsInserted, [&] {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                whileListing.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+            });
+        Run();
+        QObject::disconnect(listed);
+        EXPECT_EQ(whileListing, std::vector<Qt::CursorShape>(Lines().size(), Qt::WaitCursor));
+        EXPECT_FALSE(whileListing.empty());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(RunFailures, NoEngineClassShowsThePlatformMessage) {

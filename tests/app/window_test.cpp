@@ -1,6 +1,7 @@
 // The tester window, driven through its controls on the offscreen platform: layout and
 // keyboard, the test run's lines and failures, and the value shown for a clicked line.
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -118,6 +119,47 @@ class WindowTest : public QObject {
         QVERIFY(form_->edtValeur->isReadOnly());
         QCOMPARE(form_->focusWidget(), form_->edtPattern);
         QVERIFY(shown_.isEmpty());
+    }
+
+    // At the first start, nothing stored, the outer rectangle is centred on the desktop.
+    void firstStartIsCentredOnTheDesktop() {
+        const auto offCentre = [this] {
+            const QRect desktop = form_->screen()->virtualGeometry();
+            return QPoint(form_->Left() - (desktop.x() + (desktop.width() - form_->Width()) / 2),
+                          form_->Top() - (desktop.y() + (desktop.height() - form_->Height()) / 2));
+        };
+        QTRY_COMPARE(offCentre(), QPoint(0, 0));
+    }
+
+    // The creation handler restores what the last run stored, before the window is shown.
+    void creationRestoresTheStoredPlacement_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<TForm::TWindowState>("restored");
+        QTest::addColumn<QRect>("bounds");  // outer bounds before the show
+        QTest::newRow("normal") << "Normal" << TForm::wsNormal << QRect(31, 42, 640, 480);
+        QTest::newRow("maximised") << "Maximized" << TForm::wsMaximized << QRect();
+    }
+    void creationRestoresTheStoredPlacement() {
+        QFETCH(QString, state);
+        QFETCH(TForm::TWindowState, restored);
+        QFETCH(QRect, bounds);
+        form_.reset();
+        {
+            QSettings store(QStringLiteral("Korvath"), QStringLiteral("Vantello"));
+            store.setValue("WindowState", state);
+            store.setValue("WindowLeft", "31");
+            store.setValue("WindowTop", "42");
+            store.setValue("WindowWidth", "640");
+            store.setValue("WindowHeight", "480");
+        }
+        TForm1 window;
+        QCOMPARE(window.WindowState(), restored);
+        if (bounds.isValid()) {
+            QCOMPARE(QRect(window.Left(), window.Top(), window.Width(), window.Height()), bounds);
+        } else {
+            QCOMPARE(window.size(), QSize(492, 373));  // the bounds are not read
+        }
+        QCOMPARE(window.edtText->toPlainText(), WindowTexts::kSampleText);
     }
 
     void designClientSizeBeforeTheFirstShow() {
@@ -405,6 +447,16 @@ class WindowTest : public QObject {
         Run(pattern, subject);
         ClickLine(row);
         QCOMPARE(form_->edtValeur->toPlainText(), value);
+    }
+
+    // A value with line breaks keeps its row one line high, like every other row.
+    void everyRowIsOneLineHigh() {
+        Run("a\\s+b|c", "a\n\nb c c");
+        QCOMPARE(Lines(), QStringList({"[0] a\n\nb", "[1] c", "[2] c"}));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(form_->lstMatches->visualRect(form_->Matches().index(row)).height(), 13);
+        ClickLine(0);
+        QCOMPARE(form_->edtValeur->toPlainText(), QStringLiteral("a\n\nb"));
     }
 
     void theNoMatchLineLeavesTheValueAlone() {
