@@ -13,6 +13,7 @@
 #include "app/match_highlighter.h"
 #include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
+#include "app/result_menu.h"
 #include "app/run_options_panel.h"
 #include "app/tester_run.h"
 #include "app/tester_shortcuts.h"
@@ -235,6 +236,7 @@ void TForm1::ConnectHandlers() {
     connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, showSpan);
     connect(edtText, &QPlainTextEdit::textChanged, Highlights, &MatchHighlighter::Clear);
     connect(edtPattern, &QLineEdit::textChanged, Highlights, &MatchHighlighter::Clear);
+    Results = new ResultMenu(*this);
 }
 
 void TForm1::SetTabOrder() {

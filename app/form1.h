@@ -25,6 +25,7 @@
 class ResultListModel;
 class RunOptionsPanel;
 class MatchHighlighter;
+class ResultMenu;
 
 class TForm1 : public TForm {
   public:
@@ -56,6 +57,8 @@ class TForm1 : public TForm {
     RunOptionsPanel* pnlOptions;
     // Where the last run's matches are in edtText.
     MatchHighlighter* Highlights;
+    // The list's context menu: copy, save, replace.
+    ResultMenu* Results;
 
     void btnGOClick(QObject* Sender);
     void btnQuitterClick(QObject* Sender);

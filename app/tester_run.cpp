@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/match_highlighter.h"
+#include "app/result_menu.h"
 #include "app/run_options_panel.h"
 #include "regex_layer/regex_exception.h"
 #include "support/run_summary.h"
@@ -48,12 +49,17 @@ void Run(TForm1& form) {
     });
     // The box is closed by now.
     if (faultAt) SelectPatternFault(*form.edtPattern, *faultAt);
-    if (!succeeded) return;
+    if (!succeeded) {
+        form.Results->Forget();
+        return;
+    }
     const std::chrono::nanoseconds elapsed(timer.nsecsElapsed());
     form.pnlOptions->lblSummary->setText(
         QString::fromStdU16String(RunSummary::Line(form.LastMatchCount(), elapsed)));
-    form.Highlights->Show(form.edtPattern->text().toStdU16String(), form.pnlOptions->Options(),
-                          form.SubjectText().toStdU16String());
+    const std::u16string pattern = form.edtPattern->text().toStdU16String();
+    const std::u16string subject = form.SubjectText().toStdU16String();
+    form.Highlights->Show(pattern, form.pnlOptions->Options(), subject);
+    form.Results->Remember(pattern, form.pnlOptions->Options(), subject);
 }
 
 }  // namespace TesterRun

@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "app/form1.h"
+#include "app/replace_dialog.h"
 
 namespace TesterShortcuts {
 
@@ -17,6 +18,9 @@ void Install(TForm1& form) {
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, form.btnGO, &QPushButton::click);
     }
+    auto* replace = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_R), &form);
+    replace->setContext(Qt::WindowShortcut);
+    QObject::connect(replace, &QShortcut::activated, &form, [&form] { OpenReplaceDialog(form); });
 }
 
 }  // namespace TesterShortcuts

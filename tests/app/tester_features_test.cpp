@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/match_highlighter.h"
+#include "app/replace_dialog.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
 #include "engine/com/server.h"
@@ -250,7 +253,7 @@ TEST_F(TesterFeatures, F5AndCtrlEnterRunFromAnywhereEnterAloneDoesNot) {
 }
 
 // Over the real engine: the positions the highlights show, read through the layer.
-class Highlights : public TesterFeatures {
+class RealEngineWindow : public TesterFeatures {
   protected:
     void SetUp() override {
         ASSERT_TRUE(com::SUCCEEDED(com::CoInitialize(nullptr)));
@@ -281,7 +284,7 @@ class Highlights : public TesterFeatures {
     std::unique_ptr<com::ClassRegistration> engineClass_;
 };
 
-TEST_F(Highlights, SpansAreTheMatchPositionsAcrossSurrogatesAndLineBreaks) {
+TEST_F(RealEngineWindow, SpansAreTheMatchPositionsAcrossSurrogatesAndLineBreaks) {
     const QString subject = QString::fromUtf8("x\U0001F600y\nzz \U0001F600");
     RunOn("\\S+", subject);
     const std::vector<Span> expected = {{0, 4}, {5, 2}, {8, 2}};
@@ -305,7 +308,7 @@ TEST_F(Highlights, SpansAreTheMatchPositionsAcrossSurrogatesAndLineBreaks) {
     EXPECT_EQ(Marks().back(), (Span{5, 2}));
 }
 
-TEST_F(Highlights, ASubMatchLineSelectsItsSpanInsideItsMatch) {
+TEST_F(RealEngineWindow, ASubMatchLineSelectsItsSpanInsideItsMatch) {
     RunOn("a(b)(x)?", "ab ab");
     ASSERT_EQ(Lines(), (QStringList{"[0] ab", "          [0] b", "          [1] ", "[1] ab",
                                     "          [0] b", "          [1] "}));
@@ -316,7 +319,7 @@ TEST_F(Highlights, ASubMatchLineSelectsItsSpanInsideItsMatch) {
     EXPECT_FALSE(form_->Highlights->Selected());
 }
 
-TEST_F(Highlights, EditingTheSubjectOrThePatternRemovesThem) {
+TEST_F(RealEngineWindow, EditingTheSubjectOrThePatternRemovesThem) {
     for (const bool editPattern : {false, true}) {
         RunOn("b", "abcb");
         SelectRow(0);
@@ -331,7 +334,7 @@ TEST_F(Highlights, EditingTheSubjectOrThePatternRemovesThem) {
     }
 }
 
-TEST_F(Highlights, ManyMatchesMarkOnlyTheVisiblePart) {
+TEST_F(RealEngineWindow, ManyMatchesMarkOnlyTheVisiblePart) {
     RunOn(".", QString(300000, u'a'));
     ASSERT_EQ(form_->Matches().Count(), 300000);
     const std::vector<Span> shown = form_->Highlights->Highlighted();
@@ -343,6 +346,73 @@ TEST_F(Highlights, ManyMatchesMarkOnlyTheVisiblePart) {
     EXPECT_EQ(*form_->Highlights->Selected(), (Span{299999, 1}));
     EXPECT_EQ(form_->Highlights->Highlighted().back(), (Span{299999, 1}));
     EXPECT_GT(form_->Highlights->Highlighted().front().start, 200000);
+}
+
+TEST_F(RealEngineWindow, ReplaceShowsEachDollarFormAsTheFlavourGivesIt) {
+    struct Row {
+        QString replacement;
+        bool all;
+        QString result;
+    };
+    const Row rows[] = {
+        {"[$&]", true, "a[b]c[b]"}, {"<$1>", true, "a<b>c<b>"}, {"[$`]", false, "a[a]cb"},
+        {"[$']", false, "a[cb]cb"}, {"$$", true, "a$c$"},       {"$2", true, "a$2c$2"},
+        {"", true, "ac"},
+    };
+    form_->edtPattern->setText("(b)");
+    form_->edtText->setPlainText("abcb");
+    ReplaceDialog* dialog = OpenReplaceDialog(*form_);
+    for (const Row& row : rows) {
+        dialog->chkAll->setChecked(row.all);
+        dialog->edtReplacement->setText("-");  // a change, so that "" below is typed too
+        dialog->edtReplacement->setText(row.replacement);
+        EXPECT_EQ(dialog->edtResult->toPlainText(), row.result) << row.replacement.toStdString();
+        EXPECT_TRUE(dialog->lblError->text().isEmpty());
+    }
+    dialog->btnCopy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ac");
+    // The window's fields are followed while the dialog is open.
+    form_->edtText->setPlainText("bb");
+    EXPECT_EQ(dialog->edtResult->toPlainText(), "");
+    dialog->edtReplacement->setText("$1$1");
+    EXPECT_EQ(dialog->edtResult->toPlainText(), "bbbb");
+}
+
+TEST_F(RealEngineWindow, ReplaceErrorsShowInTheDialogNotInABox) {
+    form_->edtPattern->setText("a**");
+    ReplaceDialog* dialog = OpenReplaceDialog(*form_);
+    dialog->edtReplacement->setText("x");
+    EXPECT_EQ(dialog->lblError->text(), "Unexpected quantifier.");
+    EXPECT_TRUE(dialog->edtResult->toPlainText().isEmpty());
+    EXPECT_TRUE(shown_.isEmpty());
+    form_->edtPattern->setText("a*");
+    EXPECT_TRUE(dialog->lblError->text().isEmpty());
+    EXPECT_FALSE(dialog->edtResult->toPlainText().isEmpty());
+}
+
+TEST_F(RealEngineWindow, ALongSubjectIsReplacedOnTheButtonOnly) {
+    form_->edtPattern->setText("a");
+    form_->edtText->setPlainText(QString(ReplaceDialog::kLiveLimit + 1, u'a'));
+    ReplaceDialog* dialog = OpenReplaceDialog(*form_);
+    dialog->edtReplacement->setText("b");
+    EXPECT_TRUE(dialog->edtResult->toPlainText().isEmpty());
+    ASSERT_TRUE(dialog->btnCompute->isEnabled());
+    dialog->btnCompute->click();
+    EXPECT_EQ(dialog->edtResult->toPlainText(), QString(ReplaceDialog::kLiveLimit + 1, u'b'));
+}
+
+TEST_F(RealEngineWindow, CtrlROpensReplaceAndEscapeClosesIt) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(form_->edtText, Qt::Key_R, Qt::ControlModifier);
+    auto* dialog = form_->findChild<ReplaceDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog->edtReplacement, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    QTest::keyClick(form_->edtPattern, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(dialog->isVisible()) << "opened again, the same dialog";
+    EXPECT_EQ(form_->findChildren<ReplaceDialog*>().size(), 1);
 }
 
 }  // namespace
