@@ -11,6 +11,7 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/match_highlighter.h"
+#include "app/pattern_history_keys.h"
 #include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
 #include "app/result_menu.h"
@@ -21,6 +22,7 @@
 #include "platform/vcl/band_splitter.h"
 #include "platform/vcl/button.h"
 #include "platform/vcl/list_box.h"
+#include "support/pattern_history.h"
 #include "support/regtools.h"
 #include "support/result_lines.h"
 #include "support/tester_settings.h"
@@ -237,6 +239,7 @@ void TForm1::ConnectHandlers() {
     connect(edtText, &QPlainTextEdit::textChanged, Highlights, &MatchHighlighter::Clear);
     connect(edtPattern, &QLineEdit::textChanged, Highlights, &MatchHighlighter::Clear);
     Results = new ResultMenu(*this);
+    History = new PatternHistoryKeys(edtPattern);
 }
 
 void TForm1::SetTabOrder() {
@@ -259,6 +262,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     RegTools::LoadFormPlacement(MainForm(), WindowTexts::kPlacementKey);
     pnlOptions->SetState(
         TesterSettings::LoadOptions(HKEY_CURRENT_USER, WindowTexts::kPlacementKey));
+    History->SetEntries(PatternHistory::Load(HKEY_CURRENT_USER, WindowTexts::kPlacementKey));
 }
 
 void TForm1::FormResize(QObject* /*Sender*/) {
@@ -275,4 +279,5 @@ void TForm1::btnQuitterClick(QObject* /*Sender*/) {
 void TForm1::FormDestroy(QObject* /*Sender*/) {
     RegTools::SaveFormPlacement(MainForm(), WindowTexts::kPlacementKey);
     TesterSettings::SaveOptions(HKEY_CURRENT_USER, WindowTexts::kPlacementKey, pnlOptions->State());
+    PatternHistory::Save(HKEY_CURRENT_USER, WindowTexts::kPlacementKey, History->Entries());
 }

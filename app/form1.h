@@ -26,6 +26,7 @@ class ResultListModel;
 class RunOptionsPanel;
 class MatchHighlighter;
 class ResultMenu;
+class PatternHistoryKeys;
 
 class TForm1 : public TForm {
   public:
@@ -59,6 +60,8 @@ class TForm1 : public TForm {
     MatchHighlighter* Highlights;
     // The list's context menu: copy, save, replace.
     ResultMenu* Results;
+    // The patterns of the last runs, offered by Up and Down in edtPattern.
+    PatternHistoryKeys* History;
 
     void btnGOClick(QObject* Sender);
     void btnQuitterClick(QObject* Sender);

@@ -1,20 +1,62 @@
 #include "app/run_options_panel.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+namespace {
+
+// The caption of a switch, wrapped inside the narrow button column (a check box's own text
+// cannot wrap); clicking it toggles the switch, as clicking a check box's text does.
+class SwitchCaption : public QLabel {
+  public:
+    SwitchCaption(const QString& text, QCheckBox* box, QWidget* parent)
+        : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setBuddy(box);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        box_->toggle();
+        box_->setFocus(Qt::MouseFocusReason);
+        event->accept();
+    }
+
+  private:
+    QCheckBox* box_;
+};
+
+QCheckBox* AddSwitch(QVBoxLayout* layout, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setAccessibleName(caption);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(3);
+    row->addWidget(box, 0, Qt::AlignTop);
+    row->addWidget(new SwitchCaption(caption, box, parent), 1);
+    layout->addLayout(row);
+    return box;
+}
+
+}  // namespace
 
 RunOptionsPanel::RunOptionsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 4, 0, 0);
     layout->setSpacing(2);
-    chkIgnoreCase = new QCheckBox(QStringLiteral("Ignorer la casse"), this);
-    chkMultiline = new QCheckBox(QStringLiteral("Multiligne"), this);
+    chkIgnoreCase = AddSwitch(layout, QStringLiteral("Ignorer la casse"), this);
+    chkMultiline = AddSwitch(layout, QStringLiteral("Multiligne"), this);
+    // The column is narrow: the count and the time take up to three short lines, in a slightly
+    // smaller type so that "correspondances" fits the column's width.
     lblSummary = new QLabel(this);
-    lblSummary->setWordWrap(
-        true);  // the column is narrow: the count and the time may take two lines
+    QFont small = lblSummary->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    lblSummary->setFont(small);
+    lblSummary->setWordWrap(true);
     lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(chkIgnoreCase);
-    layout->addWidget(chkMultiline);
+    lblSummary->setMinimumHeight(3 * QFontMetrics(small).lineSpacing());
     layout->addSpacing(4);
     layout->addWidget(lblSummary);
 }

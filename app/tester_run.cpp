@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/match_highlighter.h"
+#include "app/pattern_history_keys.h"
 #include "app/result_menu.h"
 #include "app/run_options_panel.h"
 #include "regex_layer/regex_exception.h"
@@ -34,6 +35,7 @@ void SelectPatternFault(QLineEdit& field, int offset) {
 
 void Run(TForm1& form) {
     form.pnlOptions->lblSummary->clear();
+    form.History->Add(form.edtPattern->text());
     QElapsedTimer timer;
     timer.start();
     bool succeeded = false;
@@ -50,6 +52,7 @@ void Run(TForm1& form) {
     // The box is closed by now.
     if (faultAt) SelectPatternFault(*form.edtPattern, *faultAt);
     if (!succeeded) {
+        form.Highlights->Clear();
         form.Results->Forget();
         return;
     }

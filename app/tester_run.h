@@ -1,8 +1,8 @@
 #pragma once
 // What pressing "Tester" does: the described run (TForm1::btnGOClick, inside the error box's
-// guard), and around it, never inside it, the additions: the count-and-time line, the matches
-// highlighted in the subject, and the pattern's fault selected in the pattern field once the
-// error box is closed.
+// guard), and around it, never inside it, the additions: the pattern into the history, the
+// count-and-time line, the matches highlighted in the subject, what the export searches, and
+// the pattern's fault selected in the pattern field once the error box is closed.
 class TForm1;
 
 namespace TesterRun {

@@ -15,6 +15,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/match_highlighter.h"
+#include "app/pattern_history_keys.h"
 #include "app/replace_dialog.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
@@ -335,16 +336,16 @@ TEST_F(RealEngineWindow, EditingTheSubjectOrThePatternRemovesThem) {
 }
 
 TEST_F(RealEngineWindow, ManyMatchesMarkOnlyTheVisiblePart) {
-    RunOn(".", QString(300000, u'a'));
-    ASSERT_EQ(form_->Matches().Count(), 300000);
+    RunOn("[^\\n]", QString(QString(99, u'a') + u'\n').repeated(3000));  // 297,000 matches
+    ASSERT_EQ(form_->Matches().Count(), 297000);
     const std::vector<Span> shown = form_->Highlights->Highlighted();
     ASSERT_FALSE(shown.empty());
     EXPECT_LT(shown.size(), 20000u);
     EXPECT_EQ(shown.front(), (Span{0, 1}));
     // The last line selected: scrolled into view, and the marks follow.
-    SelectRow(299999);
-    EXPECT_EQ(*form_->Highlights->Selected(), (Span{299999, 1}));
-    EXPECT_EQ(form_->Highlights->Highlighted().back(), (Span{299999, 1}));
+    SelectRow(296999);  // the last unit before the last line break
+    EXPECT_EQ(*form_->Highlights->Selected(), (Span{299998, 1}));
+    EXPECT_EQ(form_->Highlights->Highlighted().back(), (Span{299998, 1}));
     EXPECT_GT(form_->Highlights->Highlighted().front().start, 200000);
 }
 
@@ -392,13 +393,16 @@ TEST_F(RealEngineWindow, ReplaceErrorsShowInTheDialogNotInABox) {
 
 TEST_F(RealEngineWindow, ALongSubjectIsReplacedOnTheButtonOnly) {
     form_->edtPattern->setText("a");
-    form_->edtText->setPlainText(QString(ReplaceDialog::kLiveLimit + 1, u'a'));
+    // Lines of 99 units and a line break: just over the limit.
+    const QString subject = QString(QString(99, u'a') + u'\n').repeated(10'001);
+    ASSERT_GT(static_cast<std::size_t>(subject.size()), ReplaceDialog::kLiveLimit);
+    form_->edtText->setPlainText(subject);
     ReplaceDialog* dialog = OpenReplaceDialog(*form_);
     dialog->edtReplacement->setText("b");
     EXPECT_TRUE(dialog->edtResult->toPlainText().isEmpty());
     ASSERT_TRUE(dialog->btnCompute->isEnabled());
     dialog->btnCompute->click();
-    EXPECT_EQ(dialog->edtResult->toPlainText(), QString(ReplaceDialog::kLiveLimit + 1, u'b'));
+    EXPECT_EQ(dialog->edtResult->toPlainText(), QString(subject).replace(u'a', u'b'));
 }
 
 TEST_F(RealEngineWindow, CtrlROpensReplaceAndEscapeClosesIt) {
@@ -413,6 +417,28 @@ TEST_F(RealEngineWindow, CtrlROpensReplaceAndEscapeClosesIt) {
     QTest::keyClick(form_->edtPattern, Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(dialog->isVisible()) << "opened again, the same dialog";
     EXPECT_EQ(form_->findChildren<ReplaceDialog*>().size(), 1);
+}
+
+TEST_F(RealEngineWindow, UpAndDownWalkThePatternsOfTheLastRunsKeptForTheNextStart) {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    for (const char* pattern : {"a", "b+", "a", "c"}) RunOn(pattern, "abc");
+    form_->edtPattern->setFocus();
+    QTest::keyClicks(form_->edtPattern, "d");
+    EXPECT_EQ(form_->edtPattern->text(), "cd");
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(form_->edtPattern, Qt::Key_Up);
+        seen << form_->edtPattern->text();
+    }
+    EXPECT_EQ(seen, (QStringList{"c", "a", "b+", "b+"})) << "newest first, each once";
+    QTest::keyClick(form_->edtPattern, Qt::Key_Down);
+    QTest::keyClick(form_->edtPattern, Qt::Key_Down);
+    QTest::keyClick(form_->edtPattern, Qt::Key_Down);
+    EXPECT_EQ(form_->edtPattern->text(), "cd") << "back to what was typed";
+    form_.reset();
+    form_ = std::make_unique<TForm1>();
+    EXPECT_EQ(form_->History->Entries(), (QStringList{"c", "a", "b+"}));
 }
 
 }  // namespace

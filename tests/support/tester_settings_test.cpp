@@ -4,6 +4,7 @@
 
 #include <QSettings>
 
+#include "support/pattern_history.h"
 #include "support/regtools.h"
 #include "tests/support/temp_config.h"
 
@@ -40,6 +41,36 @@ TEST_F(TesterSettingsTest, AnythingButOneReadsAsOff) {
         RegTools::RegWriteString(HKEY_CURRENT_USER, kKey, "Multiline", text);
         EXPECT_EQ(TesterSettings::LoadOptions(HKEY_CURRENT_USER, kKey), Options{}) << text;
     }
+}
+
+TEST(PatternHistoryRules, NewestFirstOnceEachAtMostFiftyNoneTooLong) {
+    QStringList history;
+    for (const char* pattern : {"a", "b", "a", "", "c"})
+        history = PatternHistory::Added(history, pattern);
+    EXPECT_EQ(history, (QStringList{"c", "a", "b"}));
+    const QString longest(PatternHistory::kLongestPattern, u'x');
+    history = PatternHistory::Added(history, longest);
+    EXPECT_EQ(history.front(), longest);
+    EXPECT_EQ(PatternHistory::Added(history, longest + u'x'), history) << "4,097 characters";
+    for (int i = 0; i < 60; ++i) history = PatternHistory::Added(history, QString::number(i));
+    EXPECT_EQ(history.size(), 50);
+    EXPECT_EQ(history.front(), "59");
+    EXPECT_EQ(history.back(), "10");
+}
+
+TEST_F(TesterSettingsTest, PatternHistoryRoundTripBesideThePlacement) {
+    EXPECT_TRUE(PatternHistory::Load(HKEY_CURRENT_USER, kKey).isEmpty());
+    RegTools::RegWriteString(HKEY_CURRENT_USER, kKey, "WindowState", "Normal");
+    const QStringList history = {"\\s(a[a-z]+)", "x\"y", QString::fromUtf8("\u00e9=;#")};
+    PatternHistory::Save(HKEY_CURRENT_USER, kKey, history);
+    EXPECT_EQ(PatternHistory::Load(HKEY_CURRENT_USER, kKey), history);
+    EXPECT_EQ(RegTools::RegReadString(HKEY_CURRENT_USER, kKey, "Pattern01"), "\\s(a[a-z]+)");
+    EXPECT_EQ(RegTools::RegReadString(HKEY_CURRENT_USER, kKey, "WindowState"), "Normal");
+    // Entries edited by hand: a repeat is dropped, the list ends at the first gap.
+    RegTools::RegWriteString(HKEY_CURRENT_USER, kKey, "Pattern02", "\\s(a[a-z]+)");
+    RegTools::RegWriteString(HKEY_CURRENT_USER, kKey, "Pattern05", "after a gap");
+    EXPECT_EQ(PatternHistory::Load(HKEY_CURRENT_USER, kKey),
+              (QStringList{"\\s(a[a-z]+)", QString::fromUtf8("\u00e9=;#")}));
 }
 
 }  // namespace
