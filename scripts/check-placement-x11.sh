@@ -44,11 +44,12 @@ check() {  # check DESCRIPTION ACTUAL EXPECTED
   fi
 }
 
-start() {
+start() {  # start [now]: "now" returns as soon as the window is visible
   "$program" >/dev/null 2>&1 &
   app=$!
   win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vantello$' | head -1)
   [ -n "$win" ] || { echo "the window did not appear"; exit 2; }
+  [ "${1:-}" == "now" ] && return
   sleep 1.5  # the window manager frames the window; let the form settle on it
 }
 
@@ -133,7 +134,7 @@ echo "screen: ${screen_w}x${screen_h}; settings: $store"
 
 if [ -n "${CHECK_PLACEMENT_INNER:-}" ]; then
   echo "0. no window manager: moved and resized at once, the first-show placement does not return"
-  start
+  start now  # the move comes well within the 2 s the form waits for a frame
   xdotool windowmove "$win" 70 50 windowsize "$win" 620 450
   sleep 0.3
   measure
