@@ -10,13 +10,22 @@
 
 #include "app/application_title.h"
 #include "app/error_box.h"
+#include "app/match_highlighter.h"
+#include "app/pattern_history_keys.h"
 #include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
+#include "app/result_menu.h"
+#include "app/run_options_panel.h"
+#include "app/tester_run.h"
+#include "app/tester_shortcuts.h"
 #include "app/window_texts.h"
 #include "platform/vcl/band_splitter.h"
 #include "platform/vcl/button.h"
 #include "platform/vcl/list_box.h"
+#include "support/pattern_history.h"
 #include "support/regtools.h"
+#include "support/result_lines.h"
+#include "support/tester_settings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -183,7 +192,9 @@ QFrame* TForm1::CreateResultBand() {
     buttons->setSpacing(0);
     btnGO = NewButton(QStringLiteral("Tester"), Panel4);
     btnQuitter = NewButton(QStringLiteral("Quitter"), Panel4);
+    pnlOptions = new RunOptionsPanel(Panel4);
     buttons->addWidget(btnGO);
+    buttons->addWidget(pnlOptions);
     buttons->addStretch(1);
     buttons->addWidget(btnQuitter);
 
@@ -207,20 +218,36 @@ QFrame* TForm1::CreateValueBand() {
 }
 
 void TForm1::ConnectHandlers() {
-    connect(btnGO, &QPushButton::clicked, this,
-            [this] { ErrorBox::RunHandler([this] { btnGOClick(btnGO); }); });
+    // The described run, with the tester's additions around it.
+    connect(btnGO, &QPushButton::clicked, this, [this] { TesterRun::Run(*this); });
+    TesterShortcuts::Install(*this);
     connect(btnQuitter, &QPushButton::clicked, this,
             [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
     // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.
     const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
     connect(lstMatches, &QListView::clicked, this, click);
     connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
+    // Beside it: the clicked line's span selected in the subject; edits remove the highlights.
+    Highlights = new MatchHighlighter(edtText);
+    const auto showSpan = [this] {
+        const ResultLines::LinePlace place = ResultLines::Locate(
+            [this](int row) { return matches_->Line(row).toStdU16String(); }, SelectedIndex());
+        Highlights->Select(place.match, place.subMatch);
+    };
+    connect(lstMatches, &QListView::clicked, this, showSpan);
+    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, showSpan);
+    connect(edtText, &QPlainTextEdit::textChanged, Highlights, &MatchHighlighter::Clear);
+    connect(edtPattern, &QLineEdit::textChanged, Highlights, &MatchHighlighter::Clear);
+    Results = new ResultMenu(*this);
+    History = new PatternHistoryKeys(edtPattern);
 }
 
 void TForm1::SetTabOrder() {
     QWidget::setTabOrder(edtPattern, edtText);
     QWidget::setTabOrder(edtText, btnGO);
-    QWidget::setTabOrder(btnGO, btnQuitter);
+    QWidget::setTabOrder(btnGO, pnlOptions->chkIgnoreCase);
+    QWidget::setTabOrder(pnlOptions->chkIgnoreCase, pnlOptions->chkMultiline);
+    QWidget::setTabOrder(pnlOptions->chkMultiline, btnQuitter);
     QWidget::setTabOrder(btnQuitter, lstMatches);
     QWidget::setTabOrder(lstMatches, edtValeur);
 }
@@ -233,6 +260,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormCreate(QObject* /*Sender*/) {
     edtText->setPlainText(WindowTexts::kSampleText);
     RegTools::LoadFormPlacement(MainForm(), WindowTexts::kPlacementKey);
+    pnlOptions->SetState(
+        TesterSettings::LoadOptions(HKEY_CURRENT_USER, WindowTexts::kPlacementKey));
+    History->SetEntries(PatternHistory::Load(HKEY_CURRENT_USER, WindowTexts::kPlacementKey));
 }
 
 void TForm1::FormResize(QObject* /*Sender*/) {
@@ -248,4 +278,6 @@ void TForm1::btnQuitterClick(QObject* /*Sender*/) {
 
 void TForm1::FormDestroy(QObject* /*Sender*/) {
     RegTools::SaveFormPlacement(MainForm(), WindowTexts::kPlacementKey);
+    TesterSettings::SaveOptions(HKEY_CURRENT_USER, WindowTexts::kPlacementKey, pnlOptions->State());
+    PatternHistory::Save(HKEY_CURRENT_USER, WindowTexts::kPlacementKey, History->Entries());
 }

@@ -23,6 +23,10 @@
 #include "platform/vcl/form.h"
 
 class ResultListModel;
+class RunOptionsPanel;
+class MatchHighlighter;
+class ResultMenu;
+class PatternHistoryKeys;
 
 class TForm1 : public TForm {
   public:
@@ -50,6 +54,15 @@ class TForm1 : public TForm {
     QPlainTextEdit* edtValeur;
     QSplitterHandle* Splitter2;  // between the subject band and the result band
 
+    // Beside the described controls: the run's option switches, under "Tester".
+    RunOptionsPanel* pnlOptions;
+    // Where the last run's matches are in edtText.
+    MatchHighlighter* Highlights;
+    // The list's context menu: copy, save, replace.
+    ResultMenu* Results;
+    // The patterns of the last runs, offered by Up and Down in edtPattern.
+    PatternHistoryKeys* History;
+
     void btnGOClick(QObject* Sender);
     void btnQuitterClick(QObject* Sender);
     void FormCreate(QObject* Sender);
@@ -59,6 +72,10 @@ class TForm1 : public TForm {
 
     // The lines behind lstMatches.
     ResultListModel& Matches() const { return *matches_; }
+    // The number of matches of the last run that got as far as counting them.
+    int LastMatchCount() const { return lastMatchCount_; }
+    // The subject as the run reads it.
+    QString SubjectText() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,10 +90,10 @@ class TForm1 : public TForm {
     void SetTabOrder();
 
     void AddLine(const std::u16string& line);  // one result line at the end of the list
-    QString SubjectText() const;
-    int SelectedIndex() const;  // -1 when no line is selected
+    int SelectedIndex() const;                 // -1 when no line is selected
 
     ResultListModel* matches_ = nullptr;
+    int lastMatchCount_ = 0;
     QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };
 

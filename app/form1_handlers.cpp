@@ -11,6 +11,7 @@
 #include "app/form1.h"
 #include "app/list_errors.h"
 #include "app/result_list_model.h"
+#include "app/run_options_panel.h"
 #include "regex_layer/regex.h"
 #include "support/common.h"
 #include "support/result_lines.h"
@@ -39,10 +40,11 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
     if (!edtValeur->document()->isEmpty()) edtValeur->clear();
 
     const std::u16string pattern = edtPattern->text().toStdU16String();
-    const com::ComPtr<IRegex> regex = Regex::Create(pattern, {});
+    const com::ComPtr<IRegex> regex = Regex::Create(pattern, pnlOptions->Options());
     const std::u16string subject = SubjectText().toStdU16String();
     const com::ComPtr<IMatchCollection> matches = regex->ExecuteAll(subject);
-    ResultLines::EmitLines(*matches.get(), [this](const std::u16string& line) { AddLine(line); });
+    lastMatchCount_ = ResultLines::EmitLines(*matches.get(),
+                                             [this](const std::u16string& line) { AddLine(line); });
 }
 
 void TForm1::AddLine(const std::u16string& line) {

@@ -3,6 +3,7 @@
 #include "platform/com/ole_check.h"
 #include "platform/com/runtime.h"
 #include "regex_layer/match_objects.h"
+#include "regex_layer/pattern_offset.h"
 #include "regex_layer/regex_exception.h"
 
 namespace VBScriptRegex {
@@ -53,23 +54,33 @@ void TRegex::WriteGlobal(bool global) {
 }
 
 bool TRegex::Test(std::u16string_view source) {
-    return TranslateEngineFailures([&] {
-        WriteGlobal(false);
-        const Bstr sourceText(source);
-        VARIANT_BOOL found = com::VARIANT_FALSE;
-        OleCheck(engine_->Test(sourceText.get(), &found), "IRegExp2::Test");
-        return found != 0;
-    });
+    std::optional<std::int32_t> patternOffset;
+    return TranslateEngineFailures(
+        [&] {
+            WriteGlobal(false);
+            const Bstr sourceText(source);
+            VARIANT_BOOL found = com::VARIANT_FALSE;
+            const HRESULT hr = engine_->Test(sourceText.get(), &found);
+            patternOffset = PatternOffsetOfFailure(hr);
+            OleCheck(hr, "IRegExp2::Test");
+            return found != 0;
+        },
+        patternOffset);
 }
 
 ComPtr<IMatchCollection> TRegex::Search(std::u16string_view source, bool global) {
-    return TranslateEngineFailures([&]() -> ComPtr<IMatchCollection> {
-        WriteGlobal(global);
-        const Bstr sourceText(source);
-        ComPtr<com::IDispatch> matches;
-        OleCheck(engine_->Execute(sourceText.get(), matches.put()), "IRegExp2::Execute");
-        return com::MakeObject<TMatchCollection>(std::move(matches));
-    });
+    std::optional<std::int32_t> patternOffset;
+    return TranslateEngineFailures(
+        [&]() -> ComPtr<IMatchCollection> {
+            WriteGlobal(global);
+            const Bstr sourceText(source);
+            ComPtr<com::IDispatch> matches;
+            const HRESULT hr = engine_->Execute(sourceText.get(), matches.put());
+            patternOffset = PatternOffsetOfFailure(hr);
+            OleCheck(hr, "IRegExp2::Execute");
+            return com::MakeObject<TMatchCollection>(std::move(matches));
+        },
+        patternOffset);
 }
 
 ComPtr<IMatchCollection> TRegex::Execute(std::u16string_view source) {
@@ -82,16 +93,21 @@ ComPtr<IMatchCollection> TRegex::ExecuteAll(std::u16string_view source) {
 
 std::u16string TRegex::Substitute(std::u16string_view source, std::u16string_view replacement,
                                   bool global) {
-    return TranslateEngineFailures([&] {
-        WriteGlobal(global);
-        const Bstr sourceText(source);
-        // A VT_BSTR holding a copy of the replacement, also when it is empty.
-        const com::Variant replacementValue(replacement);
-        Bstr result;
-        OleCheck(engine_->Replace(sourceText.get(), replacementValue.raw(), result.put()),
-                 "IRegExp2::Replace");
-        return std::u16string(result.view());
-    });
+    std::optional<std::int32_t> patternOffset;
+    return TranslateEngineFailures(
+        [&] {
+            WriteGlobal(global);
+            const Bstr sourceText(source);
+            // A VT_BSTR holding a copy of the replacement, also when it is empty.
+            const com::Variant replacementValue(replacement);
+            Bstr result;
+            const HRESULT hr =
+                engine_->Replace(sourceText.get(), replacementValue.raw(), result.put());
+            patternOffset = PatternOffsetOfFailure(hr);
+            OleCheck(hr, "IRegExp2::Replace");
+            return std::u16string(result.view());
+        },
+        patternOffset);
 }
 
 std::u16string TRegex::Replace(std::u16string_view source, std::u16string_view replacement) {

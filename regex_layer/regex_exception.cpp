@@ -72,9 +72,11 @@ std::string MessageFor(const com::EOleSysError& caught) {
 }
 }  // namespace
 
-ERegexException::ERegexException(const com::EOleSysError& caught)
+ERegexException::ERegexException(const com::EOleSysError& caught,
+                                 std::optional<std::int32_t> patternOffset)
     : com::Exception(MessageFor(caught)),
       errorCode_(caught.ErrorCode()),
-      origin_(caught.Origin()) {}
+      origin_(caught.Origin()),
+      patternOffset_(patternOffset) {}
 
 }  // namespace VBScriptRegex

@@ -24,4 +24,12 @@ int EmitLines(VBScriptRegex::IMatchCollection& matches, const Emit& emit);
 int EmitResultLines(VBScriptRegex::IRegex& regex, std::u16string_view subject, bool all,
                     const Emit& emit);
 
+// Which match (and sub-match) a line of the list stands for, read back from the line format.
+struct LinePlace {
+    int match = -1;     // -1: not a numbered line ("-- rien --")
+    int subMatch = -1;  // -1: the match line itself
+};
+// `lineAt(r)` gives the text of row r; a sub-match line's match is the nearest match line above.
+LinePlace Locate(const std::function<std::u16string(int row)>& lineAt, int row);
+
 }  // namespace ResultLines

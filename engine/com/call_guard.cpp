@@ -1,8 +1,10 @@
 #include "engine/com/call_guard.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/com/pattern_error_info.h"
 #include "platform/com/error_info.h"
 
 namespace vantello::engine::com_server {
@@ -30,9 +32,12 @@ std::u16string Widen(std::string_view ascii) {
 
 }  // namespace
 
-com::HRESULT ReportEngineError(int number) {
+com::HRESULT ReportEngineError(int number, std::size_t patternOffset) {
     const com::HRESULT hr = com::MakeControlError(number);
     try {
+        if (patternOffset <= static_cast<std::size_t>(INT32_MAX))
+            return ReportPatternError(hr, kErrorSource, Widen(DescriptionOf(number)),
+                                      static_cast<std::int32_t>(patternOffset));
         return com::ReportError(hr, kErrorSource, Widen(DescriptionOf(number)));
     } catch (...) {
         return hr;  // no memory even for the error info: the code alone must do

@@ -3,6 +3,7 @@
 // calling thread's error info describes it; a successful call leaves the error info alone.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <new>
 
@@ -19,8 +20,9 @@ inline constexpr int kErrInvalidArgument = 5;  // a bad index
 inline constexpr int kErrTypeMismatch = 13;    // a replacement value that is not text
 inline constexpr int kErrInternal = 51;        // an unexpected C++ exception
 
-// Sets the error info for engine error `number` and returns MakeControlError(number).
-com::HRESULT ReportEngineError(int number);
+// Sets the error info for engine error `number` and returns MakeControlError(number). A pattern
+// error passes the fault's offset too; its error info then also answers IPatternErrorInfo.
+com::HRESULT ReportEngineError(int number, std::size_t patternOffset = Error::kNoOffset);
 // An index outside 0..Count-1: E_INVALIDARG, with the description of error 5.
 com::HRESULT ReportInvalidIndex();
 
@@ -42,7 +44,7 @@ com::HRESULT GuardedCall(Body&& body) noexcept {
     try {
         return body();
     } catch (const Error& error) {
-        return ReportEngineError(error.number());
+        return ReportEngineError(error.number(), error.offset());
     } catch (const CallFailure& failure) {
         return ReportEngineError(failure.number());
     } catch (const std::bad_alloc&) {

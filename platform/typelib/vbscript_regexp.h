@@ -73,4 +73,20 @@ struct ISubMatches : com::IDispatch {
     ~ISubMatches() = default;
 };
 
+// Our own addition to the library, beside the four interfaces above: when a matching call
+// (Execute, Test, Replace) fails on a fault in the pattern, the error info it sets on the thread
+// also answers this interface, which tells where the fault is. The HRESULT and the error info's
+// description are the same as without it.
+struct IPatternErrorInfo : com::IUnknown {
+    using Base = com::IUnknown;
+    static constexpr com::IID iid = com::Guid("{11970498-A6BE-4AD6-B629-A02662FA074F}");
+
+    // The fault's offset in the pattern, in UTF-16 code units from 0: the offending character,
+    // or the pattern's length when a closing ']' or ')' is missing.
+    virtual com::HRESULT get_PatternOffset(std::int32_t* offset) = 0;
+
+  protected:
+    ~IPatternErrorInfo() = default;
+};
+
 }  // namespace vbscript

@@ -14,6 +14,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/result_list_model.h"
+#include "app/run_options_panel.h"
 #include "app/window_texts.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
@@ -254,8 +255,15 @@ class WindowTest : public QObject {
 
     void tabVisitsTheFieldsInOrder() {
         Activate();
-        const QList<QWidget*> order = {form_->edtPattern, form_->edtText,    form_->btnGO,
-                                       form_->btnQuitter, form_->lstMatches, form_->edtValeur,
+        // The two option switches stand between "Tester" and "Quitter".
+        const QList<QWidget*> order = {form_->edtPattern,
+                                       form_->edtText,
+                                       form_->btnGO,
+                                       form_->pnlOptions->chkIgnoreCase,
+                                       form_->pnlOptions->chkMultiline,
+                                       form_->btnQuitter,
+                                       form_->lstMatches,
+                                       form_->edtValeur,
                                        form_->edtPattern};
         QCOMPARE(QApplication::focusWidget(), order.front());
         for (qsizetype i = 1; i < order.size(); ++i) {

@@ -137,6 +137,34 @@ TEST_F(EngineServerTest, EachPatternErrorHasItsNumberAndDescription) {
     }
 }
 
+TEST_F(EngineServerTest, APatternErrorSaysWhereTheFaultIs) {
+    const std::pair<std::u16string_view, std::int32_t> faults[] = {
+        {u"a)", 1}, {u"a**", 2}, {u"[z-a]", 1}, {u"(a", 2}, {u"ab[c", 4}};
+    for (const auto& [pattern, offset] : faults) {
+        SCOPED_TRACE(Narrow(std::u16string(pattern)));
+        const auto regExp = NewRegExp(pattern);
+        EXPECT_LT(TestOn(regExp.get(), u"abc"), 0);
+        com::ComPtr<com::IErrorInfo> info;
+        ASSERT_EQ(com::GetErrorInfo(0, info.put()), com::S_OK);
+        const auto fault = info.try_as<vbscript::IPatternErrorInfo>();
+        ASSERT_TRUE(fault);
+        std::int32_t reported = -1;
+        EXPECT_EQ(fault->get_PatternOffset(&reported), com::S_OK);
+        EXPECT_EQ(reported, offset);
+    }
+    // A failure that is no fault of the pattern does not answer it.
+    const auto regExp = NewRegExp(u"a");
+    com::ComPtr<com::IDispatch> matches;
+    const com::Bstr subject(u"a");
+    ASSERT_EQ(regExp->Execute(subject.get(), matches.put()), com::S_OK);
+    com::ComPtr<com::IErrorInfo> info;
+    const auto collection = matches.as<IMatchCollection2>();
+    com::ComPtr<com::IDispatch> match;
+    EXPECT_EQ(collection->get_Item(5, match.put()), com::E_INVALIDARG);
+    ASSERT_EQ(com::GetErrorInfo(0, info.put()), com::S_OK);
+    EXPECT_FALSE(info.try_as<vbscript::IPatternErrorInfo>());
+}
+
 TEST_F(EngineServerTest, ChangingAFlagRecompiles) {
     const auto regExp = NewRegExp(u"^B", true);
     EXPECT_TRUE(Execute(regExp.get(), u"a\nb").empty());

@@ -150,6 +150,17 @@ TEST(RegexLayer, MatchingFailuresAreTranslatedByTheirLow16Bits) {
     }
 }
 
+TEST(RegexLayer, AnEngineThatDoesNotSayWhereGivesNoOffset) {
+    for (const std::u16string description : {u"", u"Syntax error"}) {  // without and with info
+        FakeEngine engine;
+        engine->failures["Execute"] = {com::MakeControlError(5017), description};
+        ComPtr<IRegex> regex = Regex::Create(u"(", {});
+        const ERegexException e = Catch<ERegexException>([&] { regex->ExecuteAll(u"s"); });
+        EXPECT_EQ(e.Message(), "Syntax error in regular expression");
+        EXPECT_FALSE(e.PatternOffset());
+    }
+}
+
 TEST(RegexLayer, FallbackWithoutErrorInfoUsesTheSystemTextOrTheOleText) {
     FakeEngine engine;
     ComPtr<IRegex> regex = Regex::Create(u"x", {});

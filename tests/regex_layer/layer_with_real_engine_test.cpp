@@ -112,3 +112,35 @@ TEST_F(RealEngine, RejectedPatternsSurfaceAsRegexExceptions) {
         EXPECT_THROW(regex->ReplaceAll(u"abc", u"x"), ERegexException);
     }
 }
+
+TEST_F(RealEngine, PatternFaultsCarryTheirOffsetBesideTheMessage) {
+    struct Row {
+        std::u16string pattern;
+        std::int32_t offset;  // the offending character; the length for a missing ')' or ']'
+        const char* message;
+    };
+    const Row rows[] = {
+        {u"(", 1, "Expected ')' in regular expression"},
+        {u"a**", 2, "Unexpected quantifier"},
+        {u"[b-a]", 1, "Invalid range in character set"},
+        {u"ab)", 2, "Syntax error in regular expression"},
+        {u"x[a", 3, "Expected ']' in regular expression"},
+        {u"\U0001F600)", 2, "Syntax error in regular expression"},  // after a surrogate pair
+    };
+    for (const Row& row : rows) {
+        ComPtr<IRegex> regex = Regex::Create(row.pattern, {});
+        for (int operation = 0; operation < 3; ++operation) {
+            try {
+                if (operation == 0) regex->ExecuteAll(u"abc");
+                if (operation == 1) regex->Test(u"abc");
+                if (operation == 2) regex->ReplaceAll(u"abc", u"x");
+                ADD_FAILURE() << "no exception for " << row.message;
+            } catch (const ERegexException& e) {
+                EXPECT_EQ(e.Message(), row.message);
+                EXPECT_EQ(e.PatternOffset(), row.offset) << row.message << " op " << operation;
+            }
+        }
+    }
+    // A good pattern afterwards: no fault is left behind on the thread.
+    EXPECT_EQ(Regex::Create(u"b", {})->ExecuteAll(u"abc")->GetCount(), 1);
+}

@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "support/result_lines.h"
+#include "support/run_summary.h"
 
 namespace {
 
@@ -124,3 +128,41 @@ TEST(IsInteger, RejectsEverythingElse) {
 }
 
 }  // namespace
+
+TEST(RunSummary, CountsAndDurationsInFrench) {
+    using namespace std::chrono_literals;
+    struct Row {
+        std::int64_t matches;
+        std::chrono::nanoseconds elapsed;
+        std::u16string line;
+    };
+    const Row rows[] = {
+        {0, 0ns, u"aucune correspondance \u00B7 < 1 ms"},
+        {1, 499us, u"1 correspondance \u00B7 < 1 ms"},
+        {2, 500us, u"2 correspondances \u00B7 1 ms"},
+        {999, 12'345us, u"999 correspondances \u00B7 12 ms"},
+        {1000, 999'499us, u"1\u00A0000 correspondances \u00B7 999 ms"},
+        {5, 999'500us, u"5 correspondances \u00B7 1,0 s"},
+        {3'185'761, 4'210ms, u"3\u00A0185\u00A0761 correspondances \u00B7 4,2 s"},
+        {12, 1'234'960ms, u"12 correspondances \u00B7 1\u00A0235,0 s"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(RunSummary::Line(row.matches, row.elapsed), row.line) << row.matches;
+}
+
+TEST(ResultLinesLocate, MatchAndSubMatchLinesAreReadBack) {
+    const std::vector<std::u16string> lines = {
+        u"[0] a]b", u"          [0] x", u"          [1] [2] y", u"[1] ",
+        u"[12] z",  u"          [3] ",  u"-- rien --",          u"          [x] bad"};
+    const auto lineAt = [&](int row) { return lines[static_cast<std::size_t>(row)]; };
+    struct Row {
+        int row, match, subMatch;
+    };
+    const Row rows[] = {{0, 0, -1},  {1, 0, 0},  {2, 0, 1},   {3, 1, -1},
+                        {4, 12, -1}, {5, 12, 3}, {6, -1, -1}, {7, -1, -1}};
+    for (const Row& row : rows) {
+        const ResultLines::LinePlace place = ResultLines::Locate(lineAt, row.row);
+        EXPECT_EQ(place.match, row.match) << row.row;
+        EXPECT_EQ(place.subMatch, row.subMatch) << row.row;
+    }
+}

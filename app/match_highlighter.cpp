@@ -1,0 +1,130 @@
+#include "app/match_highlighter.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "platform/com/variant.h"
+#include "regex_layer/regex.h"
+
+namespace {
+
+// At most this many matches are drawn in one view (a view holds far fewer characters).
+constexpr int kMostPerView = 20000;
+
+const QColor kMatchBackground(255, 236, 140);     // every match
+const QColor kSelectedBackground(120, 190, 255);  // the clicked line's span
+
+QTextEdit::ExtraSelection Mark(QPlainTextEdit* field, MatchHighlighter::Span span,
+                               const QColor& colour) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(field->document());
+    mark.cursor.setPosition(span.start);
+    mark.cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
+    mark.format.setBackground(colour);
+    return mark;
+}
+
+}  // namespace
+
+MatchHighlighter::MatchHighlighter(QPlainTextEdit* subject) : QObject(subject), subject_(subject) {
+    connect(subject_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Repaint(); });
+    subject_->viewport()->installEventFilter(this);
+}
+
+bool MatchHighlighter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == subject_->viewport() && event->type() == QEvent::Resize) Repaint();
+    return false;
+}
+
+void MatchHighlighter::Show(std::u16string_view pattern, VBScriptRegex::TRegexOptions options,
+                            std::u16string_view subject) {
+    Clear();
+    try {
+        matches_ = VBScriptRegex::Regex::Create(pattern, options)->ExecuteAll(subject);
+        count_ = matches_->GetCount();
+    } catch (...) {
+        matches_ = nullptr;  // nothing to show; the run has reported its own failures
+        count_ = 0;
+    }
+    Repaint();
+}
+
+void MatchHighlighter::Clear() {
+    matches_ = nullptr;
+    count_ = 0;
+    selected_.reset();
+    if (!shown_.empty() || !subject_->extraSelections().isEmpty()) {
+        shown_.clear();
+        subject_->setExtraSelections({});
+    }
+}
+
+MatchHighlighter::Span MatchHighlighter::MatchSpan(int index) const {
+    const com::ComPtr<VBScriptRegex::IMatch> match = matches_->GetItem(index);
+    return {match->GetFirstIndex(), match->GetLength()};
+}
+
+// The engine gives a sub-match's text, not its place: the span is the first occurrence of that
+// text inside its match.
+std::optional<MatchHighlighter::Span> MatchHighlighter::SubMatchSpan(int match,
+                                                                     int subMatch) const {
+    const com::ComPtr<VBScriptRegex::IMatch> item = matches_->GetItem(match);
+    const com::Variant value = item->GetSubMatches()->GetItem(subMatch);
+    if (value.vt() != com::VT_BSTR) return std::nullopt;  // the group took no part
+    const std::u16string text = value.ToText();
+    const std::u16string whole = item->GetValue();
+    const std::size_t at = whole.find(text);
+    if (at == std::u16string::npos) return std::nullopt;
+    return Span{item->GetFirstIndex() + static_cast<int>(at), static_cast<int>(text.size())};
+}
+
+void MatchHighlighter::Select(int match, int subMatch) {
+    if (!matches_ || match < 0 || match >= count_) return;
+    try {
+        selected_ = subMatch < 0 ? std::optional(MatchSpan(match)) : SubMatchSpan(match, subMatch);
+    } catch (...) {
+        selected_.reset();
+    }
+    if (selected_) {
+        QTextCursor cursor(subject_->document());
+        cursor.setPosition(selected_->start);
+        cursor.setPosition(selected_->start + selected_->length, QTextCursor::KeepAnchor);
+        subject_->setTextCursor(cursor);
+        subject_->ensureCursorVisible();
+    }
+    Repaint();
+}
+
+void MatchHighlighter::Repaint() {
+    if (!matches_) return;
+    const int first = subject_->cursorForPosition(QPoint(0, 0)).position();
+    const QRect view = subject_->viewport()->rect();
+    const int last = subject_->cursorForPosition(view.bottomRight()).position();
+    std::vector<Span> visible;
+    try {
+        // The first match that ends at or after the view's first position; matches are ordered
+        // and do not overlap, so their ends grow with their index.
+        int low = 0, high = count_;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const Span span = MatchSpan(middle);
+            if (span.start + span.length < first)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        for (int i = low; i < count_ && static_cast<int>(visible.size()) < kMostPerView; ++i) {
+            const Span span = MatchSpan(i);
+            if (span.start > last) break;
+            if (span.length > 0) visible.push_back(span);
+        }
+    } catch (...) {
+        visible.clear();
+    }
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const Span& span : visible) marks << Mark(subject_, span, kMatchBackground);
+    if (selected_) marks << Mark(subject_, *selected_, kSelectedBackground);
+    shown_ = std::move(visible);
+    subject_->setExtraSelections(marks);
+}

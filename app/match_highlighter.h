@@ -1,0 +1,52 @@
+#pragma once
+// Shows where the matches of the last run are in the subject field: every match on a light
+// background, and the span of the clicked result line on a stronger one, selected and scrolled
+// into view. The positions come from a search of its own after the run, so the run's calls stay
+// as they are; only the matches in the visible part of the field are asked for (a binary search
+// on FirstIndex, then forward), so a million matches cost no more than a few.
+#include <QObject>
+#include <QPlainTextEdit>
+#include <optional>
+#include <string>
+
+#include "platform/com/com_ptr.h"
+#include "regex_layer/regex_interfaces.h"
+
+class MatchHighlighter : public QObject {
+  public:
+    struct Span {
+        int start = 0;
+        int length = 0;
+        bool operator==(const Span&) const = default;
+    };
+
+    explicit MatchHighlighter(QPlainTextEdit* subject);
+
+    // Searches `subject` again with the run's pattern and options; any failure leaves no
+    // highlight (the run has reported its own).
+    void Show(std::u16string_view pattern, VBScriptRegex::TRegexOptions options,
+              std::u16string_view subject);
+    // Removes every highlight (the subject or the pattern was edited).
+    void Clear();
+    // Selects the span of match `match` (or of its sub-match `subMatch` when >= 0).
+    void Select(int match, int subMatch);
+
+    // What is highlighted now, in the field's positions: the visible matches, then the
+    // selected span if any.
+    std::vector<Span> Highlighted() const { return shown_; }
+    std::optional<Span> Selected() const { return selected_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    Span MatchSpan(int index) const;
+    std::optional<Span> SubMatchSpan(int match, int subMatch) const;
+    void Repaint();
+
+    QPlainTextEdit* subject_;
+    com::ComPtr<VBScriptRegex::IMatchCollection> matches_;
+    int count_ = 0;
+    std::vector<Span> shown_;
+    std::optional<Span> selected_;
+};

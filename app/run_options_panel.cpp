@@ -1,0 +1,79 @@
+#include "app/run_options_panel.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// The caption of a switch, wrapped inside the narrow button column (a check box's own text
+// cannot wrap); clicking it toggles the switch, as clicking a check box's text does.
+class SwitchCaption : public QLabel {
+  public:
+    SwitchCaption(const QString& text, QCheckBox* box, QWidget* parent)
+        : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setBuddy(box);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        box_->toggle();
+        box_->setFocus(Qt::MouseFocusReason);
+        event->accept();
+    }
+
+  private:
+    QCheckBox* box_;
+};
+
+QCheckBox* AddSwitch(QVBoxLayout* layout, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setAccessibleName(caption);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(3);
+    row->addWidget(box, 0, Qt::AlignTop);
+    row->addWidget(new SwitchCaption(caption, box, parent), 1);
+    layout->addLayout(row);
+    return box;
+}
+
+}  // namespace
+
+RunOptionsPanel::RunOptionsPanel(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 4, 0, 0);
+    layout->setSpacing(2);
+    chkIgnoreCase = AddSwitch(layout, QStringLiteral("Ignorer la casse"), this);
+    chkMultiline = AddSwitch(layout, QStringLiteral("Multiligne"), this);
+    // The column is narrow: the count and the time take up to three short lines, in a slightly
+    // smaller type so that "correspondances" fits the column's width.
+    lblSummary = new QLabel(this);
+    QFont small = lblSummary->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    lblSummary->setFont(small);
+    lblSummary->setWordWrap(true);
+    lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSummary->setMinimumHeight(3 * QFontMetrics(small).lineSpacing());
+    layout->addSpacing(4);
+    layout->addWidget(lblSummary);
+}
+
+VBScriptRegex::TRegexOptions RunOptionsPanel::Options() const {
+    using namespace VBScriptRegex;
+    std::uint8_t bits = 0;
+    if (chkIgnoreCase->isChecked()) bits |= 1u << roIgnoreCase;
+    if (chkMultiline->isChecked()) bits |= 1u << roMultiline;
+    return TRegexOptions::FromBits(bits);
+}
+
+TesterSettings::Options RunOptionsPanel::State() const {
+    return {chkIgnoreCase->isChecked(), chkMultiline->isChecked()};
+}
+
+void RunOptionsPanel::SetState(const TesterSettings::Options& state) {
+    chkIgnoreCase->setChecked(state.ignoreCase);
+    chkMultiline->setChecked(state.multiline);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// What pressing "Tester" does: the described run (TForm1::btnGOClick, inside the error box's
+// guard), and around it, never inside it, the additions: the pattern into the history, the
+// count-and-time line, the matches highlighted in the subject, what the export searches, and
+// the pattern's fault selected in the pattern field once the error box is closed.
+class TForm1;
+
+namespace TesterRun {
+
+void Run(TForm1& form);
+
+}  // namespace TesterRun

@@ -1,0 +1,18 @@
+#pragma once
+// The one-line summary shown after a successful run: how many matches and how long the run
+// took, in French ("3 185 761 correspondances · 4,2 s", "aucune correspondance · 2 ms").
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace RunSummary {
+
+// Thousands are grouped by no-break spaces (U+00A0), so the number never splits across lines.
+std::u16string MatchCount(std::int64_t matches);
+// Under a second in whole milliseconds ("< 1 ms" below half a millisecond); from a second on
+// in seconds with one decimal and a decimal comma.
+std::u16string Duration(std::chrono::nanoseconds elapsed);
+// Both, joined by " · ".
+std::u16string Line(std::int64_t matches, std::chrono::nanoseconds elapsed);
+
+}  // namespace RunSummary
