@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/program.h"
+#include "engine/regex.h"
 
 namespace vantello::engine {
 
@@ -24,10 +25,24 @@ inline constexpr std::uint64_t kMaxMemoBits = std::uint64_t(1) << 23;
 // Which matcher runs a search: normally the strategy decides; tests force one to compare them.
 enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa };
 
+// The settings of a search. The defaults are what the window and vantello-match use; tests
+// shrink them to reach the limits on small inputs.
+struct SearchLimits {
+    // The work bound, in the units the matchers count (SearchStats::steps): instructions run,
+    // code units compared by a backreference, threads of a DFA state built. A pattern with
+    // backreferences stops with Error(kErrTooComplex) once its search has spent this much; a
+    // pattern without is refused with the same error before it starts when program size x
+    // subject length is beyond it (its linear matchers spend at most a few steps per
+    // instruction and position, linearity_test.cpp).
+    std::uint64_t max_work = kDefaultMaxWork;
+};
+
 class Searcher {
   public:
+    // Throws Error(kErrTooComplex) when the subject is too long for a linear search of this
+    // program within limits.max_work.
     Searcher(const Program& program, std::u16string_view subject,
-             MatcherChoice choice = MatcherChoice::kAuto);
+             MatcherChoice choice = MatcherChoice::kAuto, const SearchLimits& limits = {});
     ~Searcher();
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -40,6 +55,9 @@ class Searcher {
     std::size_t NextCandidate(std::size_t from) const;
     bool PairsAllow(std::size_t i) const;
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
+    // Throws Error(kErrTooComplex) when a linear matcher on `length` units may spend more than
+    // the bound.
+    void RefuseBeyondBound(std::size_t length) const;
     bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
                         std::span<std::int32_t> slots);
 
@@ -61,6 +79,7 @@ class Searcher {
     Skip skip_ = Skip::kNone;
     char16_t skip_units_[4] = {};
     std::size_t skip_unit_count_ = 0;
+    SearchLimits limits_;
     std::uint64_t step_budget_ = ~std::uint64_t(0);
 };
 
