@@ -4,7 +4,9 @@
 #include <limits>
 #include <new>
 
+#include "engine/check.h"
 #include "engine/compiler.h"
+#include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
 #include "engine/parser.h"
@@ -41,6 +43,7 @@ Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
     return TranslatingOutOfMemory([&] {
         const ParsedPattern parsed = Parse(pattern);
         std::unique_ptr<Program> program = CompileTree(parsed, flags & (kIgnoreCase | kMultiline));
+        VANTELLO_ENGINE_CHECK(WellFormed(*program));
         program->facts = ComputeLiteralFacts(*program);
         program->lookahead_depth = LookaheadDepth(*program);
         program->dfa_supported = LazyDfa::Supports(*program);

@@ -2,7 +2,10 @@
 // the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/lazy_dfa.h"
+#include "engine/pike_vm.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -252,7 +255,7 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
         << "backtracker";
-    if (!re.program().has_backrefs) {
+    if (PikeVm::Supports(re.program())) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected)
             << "pike vm";
     }
@@ -261,7 +264,62 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     }
 }
 
+// A DFA cache that holds a few states: the DFA gives up part way through some rows' searches.
+constexpr std::size_t kTinyDfaCache = 1024;
+
+// The strategy's fallbacks on the whole table: a DFA cache that holds no state at all, one that
+// holds a few (the search falls back part way), and a visited-set bound of 0 bits, which gives
+// every search the Pike VM could take to it (captures on a DFA's span included).
+TEST_P(SemanticsTest, FallbacksGiveTheFlavourResult) {
+    const Case& c = GetParam();
+    const Regex re = Regex::Compile(c.pattern, c.flags);
+    for (const std::size_t cap : {std::size_t(0), kTinyDfaCache}) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
+                           SearchLimits{cap, kDefaultMaxMemoBits}),
+                  c.expected)
+            << "dfa cache of " << cap << " bytes";
+    }
+    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
+                       SearchLimits{LazyDfa::kDefaultCacheBytes, 0}),
+              c.expected)
+        << "no visited set";
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+// A cache that fills up in the middle of a global search: the DFA finds the first matches, gives
+// up, and the backtracker finds the rest, as it finds them all on its own. The pattern's DFA
+// needs a state per set of 'a's among the last eight units.
+TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
+    const Regex re = Regex::Compile(u"a[^c]{7}c", 0);
+    std::u16string subject;
+    std::uint32_t x = 1;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const unsigned r = (x >> 16) % 8;
+        subject += r == 0 ? u'c' : r < 4 ? u'a' : u'b';
+    }
+    auto matches = [&](MatcherChoice choice, const SearchLimits& limits, int* before_giving_up) {
+        Searcher searcher(re.program(), subject, choice, limits);
+        std::vector<std::int32_t> slots(2), all;
+        std::size_t from = 0;
+        while (from <= subject.size() && searcher.Search(from, slots)) {
+            if (before_giving_up && !searcher.dfa_gave_up()) ++*before_giving_up;
+            all.insert(all.end(), slots.begin(), slots.end());
+            from = std::size_t(slots[1]);
+        }
+        if (before_giving_up) {
+            EXPECT_TRUE(searcher.dfa_gave_up());
+        }
+        return all;
+    };
+    int by_dfa = 0;
+    const std::vector<std::int32_t> fallback =
+        matches(MatcherChoice::kAuto, SearchLimits{8192, kDefaultMaxMemoBits}, &by_dfa);
+    EXPECT_GT(by_dfa, 0);
+    EXPECT_LT(std::size_t(2 * by_dfa), fallback.size());
+    EXPECT_EQ(fallback, matches(MatcherChoice::kBacktracker, {}, nullptr));
+}
 
 // A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
 // from any start, in any order, still give what a fresh searcher gives.

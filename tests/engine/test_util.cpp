@@ -24,8 +24,8 @@ std::string Printable(std::u16string_view text) {
 }
 
 std::string Describe(const Regex& re, std::u16string_view subject, bool global,
-                     MatcherChoice choice) {
-    Searcher searcher(re.program(), subject, choice);
+                     MatcherChoice choice, const SearchLimits& limits) {
+    Searcher searcher(re.program(), subject, choice, limits);
     std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
     std::string out;
     std::size_t from = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lazy_dfa.h"
 #include "engine/parser.h"
 #include "engine/pike_vm.h"
 #include "engine/program.h"
@@ -157,15 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail("Search finds a match after FindAll's last: " + Show(all), in);
     }
 
-    // Every matcher that can be forced. Backreference programs always run on the backtracker;
-    // the Pike VM does not take deeply nested lookaheads or check regions.
+    // Every matcher that can be forced, as each says it can run. The backtracker runs
+    // everything (backreference programs always run on it).
     std::vector<std::pair<const char*, MatcherChoice>> choices = {
         {"backtracker", MatcherChoice::kBacktracker}};
-    if (!program.has_backrefs && program.lookahead_depth <= engine::kMaxPikeLookaheadDepth &&
-        program.max_region_depth <= engine::kMaxContextDepth)
-        choices.push_back({"pike vm", MatcherChoice::kPikeVm});
+    if (engine::PikeVm::Supports(program)) choices.push_back({"pike vm", MatcherChoice::kPikeVm});
     // The lazy DFA finds the bounds; captures then come from a matcher run on that span.
-    if (program.dfa_supported) choices.push_back({"lazy dfa", MatcherChoice::kDfa});
+    if (engine::LazyDfa::Supports(program)) choices.push_back({"lazy dfa", MatcherChoice::kDfa});
     for (const auto& [name, choice] : choices) {
         Matches forced;
         try {
