@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/regex/adversarial.h"
 #include "bench/regex/memory.h"
 #include "bench/regex/options.h"
 #include "bench/regex/peer.h"
@@ -211,13 +212,14 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    if (options.memory) {
+    if (options.memory || options.adversarial) {
 #ifdef VANTELLO_BENCH_HAVE_ENGINE
-        return RunMemory();
+        return options.memory ? RunMemory() : RunAdversarial();
 #else
         std::fprintf(
             stderr,
-            "vantello-bench: --memory needs our engine, which is not built into this program\n");
+            "vantello-bench: --memory and --adversarial need our engine, which is not built into "
+            "this program\n");
         return 2;
 #endif
     }
