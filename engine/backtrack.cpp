@@ -47,8 +47,8 @@
 #include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/lookahead_table.h"
+#include "engine/pattern.h"
 #include "engine/program_analysis.h"
-#include "engine/regex.h"
 
 namespace vantello::engine {
 

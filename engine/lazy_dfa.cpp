@@ -68,6 +68,8 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
 
 }  // namespace
 
+// Keep in sync with Closure (every instruction accepted here has a case there) and with the
+// switch of SpanCaptures::MatchAt, which fills the captures of these programs.
 bool LazyDfa::Supports(const Program& p) {
     if (p.code.size() > kMaxProgramSize) return false;
     for (const Inst& in : p.code) {

@@ -11,9 +11,9 @@
 
 #include "engine/backtrack.h"
 #include "engine/lazy_dfa.h"
+#include "engine/pattern.h"
 #include "engine/prefilter.h"
 #include "engine/program.h"
-#include "engine/regex.h"
 
 namespace vantello::engine {
 

@@ -251,7 +251,8 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     steps_ += steps;
                     return true;
                 default:
-                    // Not a program the DFA accepts: the strategy never sends one here.
+                    // Not a program the DFA accepts (keep the cases above in sync with
+                    // LazyDfa::Supports): the strategy never sends one here.
                     VANTELLO_ENGINE_CHECK(false && "SpanCaptures runs DFA programs only");
                     ok = false;
                     break;

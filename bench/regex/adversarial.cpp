@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::bench {
 namespace {
@@ -79,7 +79,7 @@ int RunCaseInChild(const AdversarialCase& c) {
     const auto t0 = std::chrono::steady_clock::now();
     std::string outcome;
     try {
-        const engine::Regex re = engine::Regex::Compile(pattern, 0);
+        const engine::Pattern re = engine::Pattern::Compile(pattern, 0);
         const engine::MatchList matches = re.FindAll(subject, false);
         outcome = matches.size() == 0
                       ? "no match"

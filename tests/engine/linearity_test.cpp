@@ -65,7 +65,7 @@ std::vector<LinearCase> CapturingLookaheadCases() {
 
 TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
     for (const LinearCase& c : Cases()) {
-        const Regex re = Regex::Compile(c.pattern, 0);
+        const Pattern re = Pattern::Compile(c.pattern, 0);
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
         for (MatcherChoice choice :
@@ -87,7 +87,7 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
 
 TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
     for (const LinearCase& c : CapturingLookaheadCases()) {
-        const Regex re = Regex::Compile(c.pattern, 0);
+        const Pattern re = Pattern::Compile(c.pattern, 0);
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kDfa}) {
@@ -100,7 +100,7 @@ TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
     }
     // Every match of a global search runs the body from a new start: the captures still come out
     // right and the work stays linear.
-    const Regex re = Regex::Compile(u"(?=(a*))a", 0);
+    const Pattern re = Pattern::Compile(u"(?=(a*))a", 0);
     const std::u16string subject = Repeat(u"a", 10000);
     SearchStats stats;
     const MatchList all = re.FindAll(subject, true, &stats);
@@ -114,7 +114,7 @@ TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
 }
 
 TEST(Linearity, PublicStatsCountTheWork) {
-    const Regex re = Regex::Compile(u"(x+x+)+y", 0);
+    const Pattern re = Pattern::Compile(u"(x+x+)+y", 0);
     const std::u16string subject = Repeat(u"x", 5000);
     SearchStats stats;
     std::vector<std::int32_t> slots(4);
@@ -128,7 +128,7 @@ TEST(Linearity, PublicStatsCountTheWork) {
 
 TEST(Linearity, MatchesAreStillFoundAfterLongFailures) {
     // The visited set carries over between start positions and between FindAll searches.
-    const Regex re = Regex::Compile(u"(a|aa)*c", 0);
+    const Pattern re = Pattern::Compile(u"(a|aa)*c", 0);
     const std::u16string subject = Repeat(u"a", 3000) + u"c" + Repeat(u"a", 10) + u"c";
     const MatchList all = re.FindAll(subject, true);
     ASSERT_EQ(all.size(), 2u);
@@ -139,7 +139,7 @@ TEST(Linearity, MatchesAreStillFoundAfterLongFailures) {
 }
 
 TEST(Linearity, BackreferenceBudgetStopsExponentialSearches) {
-    const Regex re = Regex::Compile(u"(x+x+)+\\1y", 0);
+    const Pattern re = Pattern::Compile(u"(x+x+)+\\1y", 0);
     std::vector<std::int32_t> slots(4);
     const SearchLimits limits{.max_work = 2'000'000};
     try {

@@ -251,7 +251,7 @@ class SemanticsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     const Case& c = GetParam();
-    const Regex re = Regex::Compile(c.pattern, c.flags);
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
         << "backtracker";
@@ -272,7 +272,7 @@ constexpr std::size_t kTinyDfaCache = 1024;
 // every search the Pike VM could take to it (captures on a DFA's span included).
 TEST_P(SemanticsTest, FallbacksGiveTheFlavourResult) {
     const Case& c = GetParam();
-    const Regex re = Regex::Compile(c.pattern, c.flags);
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
     for (const std::size_t cap : {std::size_t(0), kTinyDfaCache}) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
                            SearchLimits{cap, kDefaultMaxMemoBits}),
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
 // up, and the backtracker finds the rest, as it finds them all on its own. The pattern's DFA
 // needs a state per set of 'a's among the last eight units.
 TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
-    const Regex re = Regex::Compile(u"a[^c]{7}c", 0);
+    const Pattern re = Pattern::Compile(u"a[^c]{7}c", 0);
     std::u16string subject;
     std::uint32_t x = 1;
     for (int i = 0; i < 3000; ++i) {
@@ -325,7 +325,7 @@ TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
 // from any start, in any order, still give what a fresh searcher gives.
 TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
     for (const Case& c : kCases) {
-        const Regex re = Regex::Compile(c.pattern, c.flags);
+        const Pattern re = Pattern::Compile(c.pattern, c.flags);
         const std::size_t width = 2 * std::size_t(re.groupCount() + 1);
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
             if (choice == MatcherChoice::kPikeVm && re.program().has_backrefs) continue;
@@ -361,14 +361,14 @@ TEST(LiteralFacts, PairsOfFirstUnits) {
                                          {u"ab|c|de|fg|hi", false, false},
                                          {u"[^a]bc", false, false},
                                          {u"(?:a|b|c|d|e)\\B(?:x|yz)", true, false}}) {
-        const Regex re = Regex::Compile(r.pattern, 0);
+        const Pattern re = Pattern::Compile(r.pattern, 0);
         EXPECT_EQ(!re.program().facts.pairs.empty(), r.pairs) << Printable(r.pattern);
         EXPECT_EQ(!re.program().facts.next_pairs.empty(), r.next_pairs) << Printable(r.pattern);
     }
 }
 
 TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
-    const Regex re = Regex::Compile(u"(a)|b", 0);
+    const Pattern re = Pattern::Compile(u"(a)|b", 0);
     const MatchList all = re.FindAll(u"xab", true);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all.groupCount(), 1);
@@ -388,9 +388,9 @@ TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
 // a search that fails leaves it empty rather than half-filled.
 TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     MatchList list;
-    Regex::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
+    Pattern::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
     ASSERT_EQ(list.size(), 3u);
-    Regex::Compile(u"x", 0).FindAll(u"axbx", true, list);
+    Pattern::Compile(u"x", 0).FindAll(u"axbx", true, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.groupCount(), 0);
     EXPECT_EQ(list.start(1), 3);
@@ -399,7 +399,7 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b";
     const SearchLimits limits{.max_work = 2'000'000};
     try {
-        Regex::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list, nullptr, &limits);
+        Pattern::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list, nullptr, &limits);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrTooComplex);
@@ -407,9 +407,9 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     EXPECT_EQ(list.size(), 0u);
 }
 
-TEST(SemanticsApi, RegexIsSharedAndReportsItsFlags) {
-    const Regex re = Regex::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
-    const Regex copy = re;
+TEST(SemanticsApi, PatternIsSharedAndReportsItsFlags) {
+    const Pattern re = Pattern::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
+    const Pattern copy = re;
     EXPECT_EQ(copy.groupCount(), 2);
     EXPECT_EQ(copy.flags(), unsigned(kIgnoreCase | kMultiline));
     EXPECT_EQ(&copy.program(), &re.program());

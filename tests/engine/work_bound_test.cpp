@@ -31,7 +31,7 @@ struct Outcome {
     std::uint64_t steps = 0;
 };
 
-Outcome Bounded(const Regex& re, std::u16string_view subject, const SearchLimits& limits,
+Outcome Bounded(const Pattern& re, std::u16string_view subject, const SearchLimits& limits,
                 MatcherChoice choice = MatcherChoice::kAuto) {
     Outcome out;
     std::optional<Searcher> searcher;
@@ -59,7 +59,7 @@ TEST(WorkBound, BackreferencesStopAtTheBoundWhateverTheSubjectLength) {
     // The captured text is compared again at every state: counted one step per comparison, the
     // work grew like n^2.3 before the budget stopped it (400,000 units: three minutes).
     for (const char16_t* pattern : {u"(a*)\\1b", u"(.*)\\1b", u"(a+)\\1*b", u"(x+x+)+\\1y"}) {
-        const Regex re = Regex::Compile(pattern, 0);
+        const Pattern re = Pattern::Compile(pattern, 0);
         for (std::size_t n : {2'000u, 20'000u, 200'000u}) {
             const std::u16string subject(n, pattern[1] == u'x' ? u'x' : u'a');
             const Outcome got = Bounded(re, subject, kSmall);
@@ -71,14 +71,14 @@ TEST(WorkBound, BackreferencesStopAtTheBoundWhateverTheSubjectLength) {
         // Short subjects still get their answer.
         EXPECT_EQ(Bounded(re, u"aab", kSmall).error, 0) << Printable(pattern);
     }
-    EXPECT_EQ(Bounded(Regex::Compile(u"(a*)\\1b", 0), u"caab", kSmall).found, "@1:4");
+    EXPECT_EQ(Bounded(Pattern::Compile(u"(a*)\\1b", 0), u"caab", kSmall).found, "@1:4");
 }
 
 TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
     // (a*)\1b on n units compares about n^3 / 24 units in all (a capture of k units is compared
     // where 2k units are left) against about n^2 instructions: the count grows eight-fold when n
     // doubles, not four-fold.
-    const Regex re = Regex::Compile(u"(a*)\\1b", 0);
+    const Pattern re = Pattern::Compile(u"(a*)\\1b", 0);
     const SearchLimits unbounded{.max_work = ~std::uint64_t(0)};
     const Outcome small = Bounded(re, std::u16string(200, u'a'), unbounded);
     const Outcome large = Bounded(re, std::u16string(400, u'a'), unbounded);
@@ -91,7 +91,7 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
 TEST(WorkBound, ShortBacktrackingSearchesAnswerUnderTheDefaultBound) {
     // A floor of a million steps stopped this on 18 units where backtracking peers answer at
     // once; the bound is now the same for every subject length.
-    const Regex re = Regex::Compile(u"(b)?(?:.+.+)+y\\1", 0);
+    const Pattern re = Pattern::Compile(u"(b)?(?:.+.+)+y\\1", 0);
     for (std::size_t n : {10u, 14u, 18u}) {
         const Outcome got = Bounded(re, std::u16string(n, u'a'), SearchLimits{});
         EXPECT_EQ(got.error, 0) << n;
@@ -114,7 +114,7 @@ TEST(WorkBound, HugeLinearProgramsAreRefusedBeforeTheWork) {
     };
     for (const Case& c :
          {Case{u"(?:a{1,1000}){1,1000}b", 10'000}, Case{u"((a{1,30}){1,30}){1,30}b", 100'000}}) {
-        const Regex re = Regex::Compile(c.pattern, 0);
+        const Pattern re = Pattern::Compile(c.pattern, 0);
         const std::u16string subject(c.units, u'a');
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
             const Outcome got = Bounded(re, subject, SearchLimits{}, choice);
@@ -135,7 +135,7 @@ TEST(WorkBound, LinearSearchesBelowTheBoundRunToTheEnd) {
     // above it are refused, whatever they would have found. A linear matcher spends at most a
     // few steps per instruction and position (linearity_test.cpp): the product is the measure,
     // the steps stay within a small multiple of it.
-    const Regex re = Regex::Compile(u"(?:a{1,10}){1,10}b", 0);
+    const Pattern re = Pattern::Compile(u"(?:a{1,10}){1,10}b", 0);
     const std::uint64_t size = re.program().code.size();
     const std::size_t fits = std::size_t(kSmall.max_work / size) - 1;  // longest subject allowed
     const std::u16string below = std::u16string(fits - 1, u'a') + u"b";
@@ -152,7 +152,7 @@ TEST(WorkBound, LinearSearchesBelowTheBoundRunToTheEnd) {
 TEST(WorkBound, LookaheadsNestAThousandDeep) {
     // Each level kept the captures of the levels inside it: 10,000 levels took 1.8 GB.
     const std::u16string deepest = Repeat(u"(?=(", 1000) + u"a" + Repeat(u"))", 1000);
-    const Regex re = Regex::Compile(deepest, 0);
+    const Pattern re = Pattern::Compile(deepest, 0);
     std::vector<std::int32_t> slots(re.program().SlotCount());
     ASSERT_TRUE(re.Search(u"ba", 0, slots));
     EXPECT_EQ(slots[0], 1);
@@ -169,7 +169,7 @@ TEST(WorkBound, LookaheadsNestAThousandDeep) {
              TooDeep{Repeat(u"(?!", 500) + Repeat(u"(?=(?:", 501), 3 * 500 + 6 * 500},
          }) {
         try {
-            Regex::Compile(c.pattern, 0);
+            Pattern::Compile(c.pattern, 0);
             ADD_FAILURE() << "no error at depth " << c.offset;
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), kErrSyntax);
@@ -177,12 +177,12 @@ TEST(WorkBound, LookaheadsNestAThousandDeep) {
         }
     }
     // The limit is on nesting: lookaheads side by side are not counted together.
-    EXPECT_EQ(Describe(Regex::Compile(Repeat(u"(?=a)", 5000) + u"a", 0), u"ba", false), "@1:a");
+    EXPECT_EQ(Describe(Pattern::Compile(Repeat(u"(?=a)", 5000) + u"a", 0), u"ba", false), "@1:a");
 }
 
 TEST(WorkBound, DfaStatesCountWhatBuildingThemCosts) {
     // Each state of [a-z]{0,300}# holds up to 300 threads; stepping builds a new state per unit.
-    const Regex re = Regex::Compile(u"[a-z]{0,300}#", 0);
+    const Pattern re = Pattern::Compile(u"[a-z]{0,300}#", 0);
     ASSERT_TRUE(re.program().dfa_supported);
     const Outcome got = Bounded(re, std::u16string(300, u'q'), SearchLimits{}, MatcherChoice::kDfa);
     EXPECT_EQ(got.found, "none");

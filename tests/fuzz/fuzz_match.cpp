@@ -16,9 +16,9 @@
 
 #include "engine/lazy_dfa.h"
 #include "engine/parser.h"
+#include "engine/pattern.h"
 #include "engine/pike_vm.h"
 #include "engine/program.h"
-#include "engine/regex.h"
 #include "engine/search.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_matcher.h"
@@ -60,7 +60,7 @@ Matches FromList(const engine::MatchList& list) {
 }
 
 // FindAll's iteration with one forced matcher (as tests/engine's Describe does).
-Matches Forced(const engine::Regex& re, std::u16string_view subject, bool global,
+Matches Forced(const engine::Pattern& re, std::u16string_view subject, bool global,
                MatcherChoice choice) {
     engine::Searcher searcher(re.program(), subject, choice, kLimits);
     std::vector<std::int32_t> slots(re.program().SlotCount());
@@ -117,13 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& pattern = in.fields[0];
     const std::u16string& subject = in.fields[1];
     if (pattern.size() > kMaxPattern || subject.size() > kMaxSubject) return 0;
-    std::optional<engine::Regex> compiled;
+    std::optional<engine::Pattern> compiled;
     try {
-        compiled = engine::Regex::Compile(pattern, in.flags);
+        compiled = engine::Pattern::Compile(pattern, in.flags);
     } catch (const engine::Error&) {
         return 0;  // fuzz_parse checks the errors
     }
-    const engine::Regex& re = *compiled;
+    const engine::Pattern& re = *compiled;
     const engine::Program& program = re.program();
 
     Matches all, first;

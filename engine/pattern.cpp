@@ -1,5 +1,5 @@
-// The public Regex: compile (parse, compile, literal facts), search, global iteration.
-#include "engine/regex.h"
+// The public Pattern: compile (parse, compile, literal facts), search, global iteration.
+#include "engine/pattern.h"
 
 #include <limits>
 #include <new>
@@ -39,7 +39,7 @@ void CheckSubjectLength(std::u16string_view subject) {
 
 }  // namespace
 
-Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
+Pattern Pattern::Compile(std::u16string_view pattern, unsigned flags) {
     return TranslatingOutOfMemory([&] {
         const ParsedPattern parsed = Parse(pattern);
         std::unique_ptr<Program> program = CompileTree(parsed, flags & (kIgnoreCase | kMultiline));
@@ -51,22 +51,22 @@ Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
             program->dfa_pool = std::make_shared<DfaPool>();
             program->span_plan = SpanCapturePlan::For(*program);
         }
-        return Regex(std::shared_ptr<const Program>(std::move(program)));
+        return Pattern(std::shared_ptr<const Program>(std::move(program)));
     });
 }
 
-int Regex::groupCount() const noexcept {
+int Pattern::groupCount() const noexcept {
     return int(program_->group_count);
 }
-unsigned Regex::flags() const noexcept {
+unsigned Pattern::flags() const noexcept {
     return program_->flags;
 }
 
-bool Regex::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
-                   SearchStats* stats, const SearchLimits* limits) const {
+bool Pattern::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
+                     SearchStats* stats, const SearchLimits* limits) const {
     if (slots.size() != program_->SlotCount())
-        throw std::invalid_argument("Regex::Search: wrong slot count");
-    if (from > subject.size()) throw std::out_of_range("Regex::Search: start beyond the subject");
+        throw std::invalid_argument("Pattern::Search: wrong slot count");
+    if (from > subject.size()) throw std::out_of_range("Pattern::Search: start beyond the subject");
     CheckSubjectLength(subject);
     return TranslatingOutOfMemory([&] {
         Searcher searcher(*program_, subject, MatcherChoice::kAuto,
@@ -77,20 +77,20 @@ bool Regex::Search(std::u16string_view subject, std::size_t from, std::span<std:
     });
 }
 
-bool Regex::Test(std::u16string_view subject, const SearchLimits* limits) const {
+bool Pattern::Test(std::u16string_view subject, const SearchLimits* limits) const {
     std::vector<std::int32_t> slots(program_->SlotCount());
     return Search(subject, 0, slots, nullptr, limits);
 }
 
-MatchList Regex::FindAll(std::u16string_view subject, bool global, SearchStats* stats,
-                         const SearchLimits* limits) const {
+MatchList Pattern::FindAll(std::u16string_view subject, bool global, SearchStats* stats,
+                           const SearchLimits* limits) const {
     MatchList list;
     FindAll(subject, global, list, stats, limits);
     return list;
 }
 
-void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats,
-                    const SearchLimits* limits) const {
+void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats,
+                      const SearchLimits* limits) const {
     out.group_count_ = int(program_->group_count);
     std::vector<std::int32_t>& all = out.slots_;
     all.clear();
@@ -116,8 +116,8 @@ void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out, Se
     }
 }
 
-std::u16string Regex::Replace(std::u16string_view subject, std::u16string_view replacement,
-                              bool global, const SearchLimits* limits) const {
+std::u16string Pattern::Replace(std::u16string_view subject, std::u16string_view replacement,
+                                bool global, const SearchLimits* limits) const {
     const MatchList matches = FindAll(subject, global, nullptr, limits);
     return TranslatingOutOfMemory([&] {
         std::u16string out;
