@@ -35,7 +35,8 @@
 // the rest of the path writes, see Body in backtrack.h); a later run that enters such a state
 // replays the summary and ends the body there, so each body state runs once in all.
 //
-// With backreferences the captures matter and nothing is memoised; a step budget bounds the work.
+// With backreferences the captures matter and nothing is memoised; the work bound of the search
+// (step_budget) stops it, counting the units each backreference compares.
 #include "engine/backtrack.h"
 
 #include <cstdlib>
@@ -311,17 +312,23 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     return true;
 }
 
-bool Backtracker::BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const {
+// The units compared count as work: a backreference to a long capture is not one step
+// ((a*)\1b compares up to n units at each of n^2 states).
+bool Backtracker::BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) {
     const std::int32_t begin = values_[2 * group];
     const std::int32_t end = values_[2 * group + 1];
     if (begin < 0 || end < 0) return true;  // nothing captured yet: matches the empty string
     const std::int32_t len = end - begin;
     if (len > length_ - pos) return false;
-    for (std::int32_t i = 0; i < len; ++i) {
+    std::int32_t i = 0;
+    for (; i < len; ++i) {
         const char16_t a = subject_[std::size_t(begin + i)];
         const char16_t b = subject_[std::size_t(pos + i)];
-        if (a != b && (!fold || Canonicalize(a) != Canonicalize(b))) return false;
+        if (a != b && (!fold || Canonicalize(a) != Canonicalize(b))) break;
     }
+    steps_ += std::uint64_t(i);
+    if (steps_ > step_budget_) throw Error(kErrTooComplex);
+    if (i < len) return false;
     pos += len;
     return true;
 }

@@ -23,7 +23,8 @@ inline constexpr std::uint64_t kDefaultMaxMemoBits = std::uint64_t(1) << 23;
 class Backtracker {
   public:
     // memoise: keep a visited set of failed states (only valid without backreferences).
-    // step_budget: Error(kErrTooComplex) once more instructions than this have run.
+    // step_budget: Error(kErrTooComplex) once more work than this is spent (instructions run
+    // plus units compared by backreferences).
     // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run).
     Backtracker(const Program& program, std::u16string_view subject, bool memoise,
                 std::uint64_t step_budget, LookaheadTable* lookaheads = nullptr);
@@ -93,7 +94,7 @@ class Backtracker {
     // Clears the bits of the states that frame `i` (visited or run) keeps on the current path.
     void UnmarkFrame(std::size_t i);
     bool LookEnd(std::uint32_t& pc, std::int32_t& pos);
-    bool BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) const;
+    bool BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos);
     std::uint32_t MemoSlot(std::uint32_t pc, std::int32_t pos) const;  // kNone: context too deep
     void SetUpBodies();
     void SetUpRuns();

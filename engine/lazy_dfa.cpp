@@ -315,6 +315,7 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     ++steps_;
     std::vector<std::uint32_t> out;
     const std::uint8_t next_flags = StepThreads(state, cls, out);
+    steps_ += out.size() + forward_.states[std::size_t(state)].size();  // the state's cost
     const std::int32_t next = Intern(forward_, std::move(out), next_flags, context_of_class_[cls]);
     if (next == kGiveUp) return kGiveUp;
     forward_.next[std::size_t(forward_.row[std::size_t(state)]) + cls] =
@@ -377,6 +378,7 @@ std::int32_t LazyDfa::ReverseStep(std::int32_t state, std::uint32_t cls) {
         }
     }
     std::sort(out.begin(), out.end());
+    steps_ += out.size() + reverse_.states[std::size_t(state)].size();  // the state's cost
     const std::int32_t next = Intern(reverse_, std::move(out), 0, context);
     if (next == kGiveUp) return kGiveUp;
     reverse_.next[std::size_t(reverse_.row[std::size_t(state)]) + cls] =

@@ -41,7 +41,8 @@ class LazyDfa {
     Outcome Find(std::u16string_view text, std::size_t from, Bounds& bounds,
                  const std::function<std::size_t(std::size_t)>& next_candidate);
 
-    // Units scanned plus transitions computed; for the step counter.
+    // Units scanned plus, per transition computed, the threads of the states it joins (what
+    // building it costs); for the step counter.
     std::uint64_t steps() const noexcept { return steps_; }
 
   private:

@@ -160,6 +160,8 @@ class Parser {
             if (k == ':') {
                 frame.kind = NodeKind::kEmpty;
             } else if (k == '=' || k == '!') {
+                if (lookahead_nesting_ == kMaxLookaheadNesting) throw Error(kErrSyntax, i_);
+                ++lookahead_nesting_;
                 frame.kind = NodeKind::kLookahead;
                 frame.positive = k == '=';
                 has_lookahead_ = true;
@@ -179,6 +181,7 @@ class Parser {
         if (frames_.size() == 1) throw Error(kErrSyntax, i_);
         Frame frame = std::move(frames_.back());
         frames_.pop_back();
+        if (frame.kind == NodeKind::kLookahead) --lookahead_nesting_;
         NodePtr body = CloseDisjunction(frame);
         NodePtr node;
         if (frame.kind == NodeKind::kEmpty) {
@@ -459,6 +462,7 @@ class Parser {
     std::uint32_t groups_ = 0;
     bool has_backrefs_ = false;
     bool has_lookahead_ = false;
+    std::uint32_t lookahead_nesting_ = 0;  // lookaheads open at i_
     std::vector<Frame> frames_;
 };
 

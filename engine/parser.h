@@ -3,6 +3,7 @@
 // Tested by tests/engine/parser_test.cpp and semantics_test.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/syntax_tree.h"
@@ -16,7 +17,13 @@ struct ParsedPattern {
     bool has_lookahead = false;
 };
 
-// Throws Error(5017..5021, offset). Uses no recursion: nesting depth is limited only by memory.
+// Lookaheads nested deeper than this fail with Error(kErrSyntax) at the '(' that goes too deep:
+// each level keeps the captures of the levels inside it, so memory and time would grow with the
+// square of the depth (as for kMaxNullableLoopNesting).
+inline constexpr std::uint32_t kMaxLookaheadNesting = 1000;
+
+// Throws Error(5017..5021, offset). Uses no recursion: nesting depth is limited only by memory,
+// except for lookaheads (kMaxLookaheadNesting).
 ParsedPattern Parse(std::u16string_view pattern);
 
 }  // namespace vantello::engine

@@ -63,39 +63,42 @@ unsigned Pattern::flags() const noexcept {
 }
 
 bool Pattern::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
-                     SearchStats* stats) const {
+                     SearchStats* stats, const SearchLimits* limits) const {
     if (slots.size() != program_->SlotCount())
         throw std::invalid_argument("Pattern::Search: wrong slot count");
     if (from > subject.size()) throw std::out_of_range("Pattern::Search: start beyond the subject");
     CheckSubjectLength(subject);
     return TranslatingOutOfMemory([&] {
-        Searcher searcher(*program_, subject);
+        Searcher searcher(*program_, subject, MatcherChoice::kAuto,
+                          limits ? *limits : SearchLimits{});
         const bool found = searcher.Search(from, slots);
         if (stats) stats->steps += searcher.steps();
         return found;
     });
 }
 
-bool Pattern::Test(std::u16string_view subject) const {
+bool Pattern::Test(std::u16string_view subject, const SearchLimits* limits) const {
     std::vector<std::int32_t> slots(program_->SlotCount());
-    return Search(subject, 0, slots);
+    return Search(subject, 0, slots, nullptr, limits);
 }
 
-MatchList Pattern::FindAll(std::u16string_view subject, bool global, SearchStats* stats) const {
+MatchList Pattern::FindAll(std::u16string_view subject, bool global, SearchStats* stats,
+                           const SearchLimits* limits) const {
     MatchList list;
-    FindAll(subject, global, list, stats);
+    FindAll(subject, global, list, stats, limits);
     return list;
 }
 
-void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out,
-                      SearchStats* stats) const {
+void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out, SearchStats* stats,
+                      const SearchLimits* limits) const {
     out.group_count_ = int(program_->group_count);
     std::vector<std::int32_t>& all = out.slots_;
     all.clear();
     CheckSubjectLength(subject);
     try {
         TranslatingOutOfMemory([&] {
-            Searcher searcher(*program_, subject);
+            Searcher searcher(*program_, subject, MatcherChoice::kAuto,
+                              limits ? *limits : SearchLimits{});
             const std::size_t width = program_->SlotCount();
             std::vector<std::int32_t> slots(width);
             std::size_t from = 0;
@@ -114,8 +117,8 @@ void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out,
 }
 
 std::u16string Pattern::Replace(std::u16string_view subject, std::u16string_view replacement,
-                                bool global) const {
-    const MatchList matches = FindAll(subject, global);
+                                bool global, const SearchLimits* limits) const {
+    const MatchList matches = FindAll(subject, global, nullptr, limits);
     return TranslatingOutOfMemory([&] {
         std::u16string out;
         std::size_t copied = 0;

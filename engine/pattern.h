@@ -40,8 +40,12 @@ inline constexpr int kErrUnexpectedQuantifier = 5018;
 inline constexpr int kErrExpectedBracket = 5019;
 inline constexpr int kErrExpectedParen = 5020;
 inline constexpr int kErrInvalidRange = 5021;
-// Our own: the work budget of a pattern with backreferences ran out.
+// Our own: the search would need more work than its bound (SearchLimits::max_work).
 inline constexpr int kErrTooComplex = 5090;
+
+// The work bound of a search unless its settings say otherwise (search.h, SearchLimits): about
+// one to two seconds of the matchers' work on the development machine.
+inline constexpr std::uint64_t kDefaultMaxWork = 1'000'000'000;
 
 // The description of an error number (ASCII); empty for a number we do not define.
 std::string_view ErrorDescription(int number);
@@ -67,6 +71,7 @@ struct SearchStats {
 };
 
 struct Program;
+struct SearchLimits;
 
 // All matches of one FindAll: groupCount()+1 pairs of offsets per match, stored flat.
 class MatchList {
@@ -101,24 +106,25 @@ class Pattern {
     unsigned flags() const noexcept;
 
     // The first match that starts at or after `from` (from <= subject.size()). `slots` must hold
-    // 2 * (groupCount() + 1) entries. Throws Error(kErrTooComplex) when a pattern with
-    // backreferences exhausts its work budget, Error(kErrOutOfMemory) when memory runs out or the
-    // subject is longer than INT32_MAX units.
+    // 2 * (groupCount() + 1) entries. Throws Error(kErrTooComplex) when the search would need
+    // more work than its bound (`limits`, null: the defaults), Error(kErrOutOfMemory) when
+    // memory runs out or the subject is longer than INT32_MAX units.
     bool Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
-                SearchStats* stats = nullptr) const;
+                SearchStats* stats = nullptr, const SearchLimits* limits = nullptr) const;
     // Whether a match exists (searching from position 0).
-    bool Test(std::u16string_view subject) const;
+    bool Test(std::u16string_view subject, const SearchLimits* limits = nullptr) const;
     // global: every match, left to right, with the flavour's empty-match rule; otherwise at most
     // the first match.
-    MatchList FindAll(std::u16string_view subject, bool global, SearchStats* stats = nullptr) const;
+    MatchList FindAll(std::u16string_view subject, bool global, SearchStats* stats = nullptr,
+                      const SearchLimits* limits = nullptr) const;
     // The same into `out`, whose storage is reused: a caller that searches again and again (a
     // benchmark, a batch tool) keeps its memory instead of faulting in fresh pages each time.
     // On an exception `out` is left empty.
     void FindAll(std::u16string_view subject, bool global, MatchList& out,
-                 SearchStats* stats = nullptr) const;
+                 SearchStats* stats = nullptr, const SearchLimits* limits = nullptr) const;
     // Replaces the first match (or every match) by `replacement` with its $ tokens expanded.
     std::u16string Replace(std::u16string_view subject, std::u16string_view replacement,
-                           bool global) const;
+                           bool global, const SearchLimits* limits = nullptr) const;
 
     // The compiled program, for the engine's own tools and tests.
     const Program& program() const noexcept { return *program_; }

@@ -18,11 +18,18 @@
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
 //      - backreferences: the backtracker without memoisation (captures decide success), under
-//        a step budget; exhausting it is Error(kErrTooComplex);
+//        the work bound (SearchLimits::max_work, counted as it is spent: a backreference counts
+//        the units it compares); reaching it is Error(kErrTooComplex);
 //      - otherwise, when the visited set fits SearchLimits::memo_bits: the memoised
 //        backtracker, linear in subject length x program size (backtrack.cpp explains why);
 //      - otherwise (long subjects): the Pike VM, also linear, with memory bounded by the program
 //        size instead of the subject length.
+//   4. The work bound. The matchers of a pattern without backreferences are linear: they spend
+//      at most about program size x subject length. When that product is beyond the bound, the
+//      search is refused with Error(kErrTooComplex) before the linear matcher starts (at once,
+//      or when the DFA gives up; the DFA's own work is bounded by its cache), so the answer is
+//      immediate instead of minutes away ((?:a{1,1000}){1,1000}b expands to two million
+//      instructions). Below the bound the search runs to its end.
 #include "engine/search.h"
 
 #include <algorithm>
@@ -38,22 +45,12 @@
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
-namespace {
-
-// Budget for patterns with backreferences: proportional to the work a linear match would need,
-// with a floor for short subjects and a ceiling (about a second of work) for long ones.
-std::uint64_t BackrefStepBudget(const Program& program, std::size_t length) {
-    const std::uint64_t linear = 16 * (std::uint64_t(length) + 1) * program.code.size();
-    return std::clamp<std::uint64_t>(linear, 1'000'000, 200'000'000);
-}
-
-}  // namespace
 
 Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherChoice choice,
                    const SearchLimits& limits)
     : program_(program), subject_(subject), limits_(limits), prefilter_(program.facts, subject) {
     if (program.has_backrefs) {
-        step_budget_ = BackrefStepBudget(program, subject.size());
+        step_budget_ = limits.max_work;
     } else {
         // A visited set too large for the bound goes to the Pike VM when it takes the program;
         // otherwise (deeply nested lookaheads or check regions) the backtracker keeps it, and its
@@ -61,11 +58,12 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
         use_pike_vm_ = !Backtracker::CanMemoise(program, subject.size(), limits.memo_bits) &&
                        PikeVm::Supports(program);
         use_dfa_ = program.dfa_supported;
-        if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
         if (choice != MatcherChoice::kAuto) {
             use_pike_vm_ = choice == MatcherChoice::kPikeVm;
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
         }
+        if (!use_dfa_) RefuseBeyondBound(subject.size());
+        if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
     }
     const LiteralFacts& facts = program.facts;
     literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
@@ -85,11 +83,17 @@ std::uint64_t Searcher::steps() const noexcept {
            capture_steps_ + (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
+void Searcher::RefuseBeyondBound(std::size_t length) const {
+    const std::uint64_t work = std::uint64_t(program_.code.size()) * (std::uint64_t(length) + 1);
+    if (work > limits_.max_work) throw Error(kErrTooComplex);
+}
+
 // Captures of the match that the DFA found at [start, end): no path tried before the winning
 // one reads past `stop` (lazy_dfa.cpp), so the Pike VM runs on the span alone; the bounded
 // backtracker needs only [start, end) itself, the match's end being known.
 bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
                               std::span<std::int32_t> slots) {
+    RefuseBeyondBound(end - start);
     if (!span_captures_) span_captures_ = std::make_unique<SpanCaptures>(program_);
     if (span_captures_->VisitedBits(end - start) <= limits_.memo_bits)
         return span_captures_->MatchAt(subject_, start, end, slots);
@@ -156,6 +160,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
                 use_dfa_ = false;
                 dfa_gave_up_ = true;
                 dfa_->MarkGaveUp();
+                RefuseBeyondBound(n - from);
                 break;
         }
     }

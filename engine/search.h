@@ -11,6 +11,7 @@
 
 #include "engine/backtrack.h"
 #include "engine/lazy_dfa.h"
+#include "engine/pattern.h"
 #include "engine/prefilter.h"
 #include "engine/program.h"
 
@@ -24,8 +25,8 @@ class SpanCaptures;
 // Which matcher runs a search: normally the strategy decides; tests force one to compare them.
 enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa };
 
-// The memory bounds that make the strategy fall back from one matcher to another. The defaults
-// are what every search uses; tests shrink them to drive the fallbacks on small inputs.
+// The settings of a search. The defaults are what the window and vantello-match use; tests
+// shrink them to reach the limits and drive the fallbacks on small inputs.
 struct SearchLimits {
     // The lazy DFA's state cache: past it the DFA gives up and the search goes on with the
     // backtracker or the Pike VM.
@@ -33,10 +34,19 @@ struct SearchLimits {
     // The backtracker's visited set (and that of the captures on a DFA's span): past it the
     // Pike VM runs instead.
     std::uint64_t memo_bits = kDefaultMaxMemoBits;
+    // The work bound, in the units the matchers count (SearchStats::steps): instructions run,
+    // code units compared by a backreference, threads of a DFA state built. A pattern with
+    // backreferences stops with Error(kErrTooComplex) once its search has spent this much; a
+    // pattern without is refused with the same error before it starts when program size x
+    // subject length is beyond it (its linear matchers spend at most a few steps per
+    // instruction and position, linearity_test.cpp).
+    std::uint64_t max_work = kDefaultMaxWork;
 };
 
 class Searcher {
   public:
+    // Throws Error(kErrTooComplex) when the subject is too long for a linear search of this
+    // program within limits.max_work.
     Searcher(const Program& program, std::u16string_view subject,
              MatcherChoice choice = MatcherChoice::kAuto, const SearchLimits& limits = {});
     ~Searcher();
@@ -53,6 +63,9 @@ class Searcher {
     std::size_t NextCandidate(std::size_t from) const { return prefilter_.NextCandidate(from); }
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
+    // Throws Error(kErrTooComplex) when a linear matcher on `length` units may spend more than
+    // the bound.
+    void RefuseBeyondBound(std::size_t length) const;
     bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
                         std::span<std::int32_t> slots);
 

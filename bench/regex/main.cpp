@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/regex/adversarial.h"
 #include "bench/regex/memory.h"
 #include "bench/regex/options.h"
 #include "bench/regex/own_workloads.h"
@@ -252,13 +253,14 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    if (options.memory) {
+    if (options.memory || options.adversarial) {
 #ifdef VANTELLO_BENCH_HAVE_ENGINE
-        return RunMemory();
+        return options.memory ? RunMemory() : RunAdversarial();
 #else
         std::fprintf(
             stderr,
-            "vantello-bench: --memory needs our engine, which is not built into this program\n");
+            "vantello-bench: --memory and --adversarial need our engine, which is not built into "
+            "this program\n");
         return 2;
 #endif
     }

@@ -24,6 +24,7 @@ Table mode (every workload of <data>/workloads.tsv, every engine):
   --list            list the workloads and engines, measure nothing
   --memory          peak memory of a global search over a 100 MB subject with a million
                     matches, against 3 x its UTF-16 size + 64 bytes per match (our engine)
+  --adversarial     time and peak memory of searches built to run away (our engine)
 
 One-workload mode (for external harnesses; prints one line
 "count=N checksum=N runs=N median_ns=N compile_ns=N"):
@@ -107,6 +108,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->list = true;
         } else if (arg == "--memory") {
             o->memory = true;
+        } else if (arg == "--adversarial") {
+            o->adversarial = true;
         } else if (arg == "--pattern-file") {
             ok = value(&o->pattern_file);
         } else if (arg == "--flags") {

@@ -19,6 +19,7 @@ struct Options {
     bool in_process = false;           // --in-process
     bool list = false;                 // --list
     bool memory = false;               // --memory: peak memory of a large global search
+    bool adversarial = false;          // --adversarial: searches built to run away
 
     // One-workload mode, chosen by --pattern-file.
     std::string pattern_file;

@@ -1,6 +1,6 @@
 // No catastrophic backtracking: for patterns without backreferences the work (SearchStats.steps)
 // stays within k x program size x subject length, for both matchers; with backreferences the
-// step budget stops the search with Error(kErrTooComplex).
+// work bound stops the search with Error(kErrTooComplex) (work_bound_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,8 +141,9 @@ TEST(Linearity, MatchesAreStillFoundAfterLongFailures) {
 TEST(Linearity, BackreferenceBudgetStopsExponentialSearches) {
     const Pattern re = Pattern::Compile(u"(x+x+)+\\1y", 0);
     std::vector<std::int32_t> slots(4);
+    const SearchLimits limits{.max_work = 2'000'000};
     try {
-        re.Search(Repeat(u"x", 60), 0, slots);
+        re.Search(Repeat(u"x", 60), 0, slots, nullptr, &limits);
         ADD_FAILURE() << "expected the work budget to run out";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrTooComplex);

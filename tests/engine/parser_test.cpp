@@ -1,5 +1,7 @@
 // Syntax: the error number and offset of every kind of bad pattern (the first fault from the left
 // decides), the lenient forms that must compile, and patterns nested 100,000 levels deep.
+#include "engine/parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,8 +156,9 @@ TEST(Parser, HundredThousandNestedGroupsCompileAndMatch) {
     EXPECT_EQ(slots[2 * kDepth + 1], 2);
 
     EXPECT_TRUE(Pattern::Compile(Nested(u"(?:", u"a", u")", kDepth), 0).Test(u"a"));
-    EXPECT_TRUE(Pattern::Compile(Nested(u"(?=", u"a", u")", kDepth), 0).Test(u"a"));
-    EXPECT_FALSE(Pattern::Compile(Nested(u"(?!", u"a", u")", kDepth), 0).Test(u"b"));
+    // Lookaheads nest up to kMaxLookaheadNesting (work_bound_test.cpp goes past it).
+    EXPECT_TRUE(Pattern::Compile(Nested(u"(?=", u"a", u")", kMaxLookaheadNesting), 0).Test(u"a"));
+    EXPECT_FALSE(Pattern::Compile(Nested(u"(?!", u"a", u")", kMaxLookaheadNesting), 0).Test(u"b"));
     EXPECT_TRUE(Pattern::Compile(Nested(u"(?:a|", u"b", u")", kDepth), 0).Test(u"b"));
     EXPECT_TRUE(Pattern::Compile(Nested(u"(?:", u"a", u")+", kDepth), 0).Test(u"aaa"));
 }

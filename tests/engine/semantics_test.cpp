@@ -412,10 +412,11 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     EXPECT_EQ(list.groupCount(), 0);
     EXPECT_EQ(list.start(1), 3);
     EXPECT_EQ(list.slots(1).size(), 2u);
-    // A backreference pattern that matches once, then runs out of its work budget.
+    // A backreference pattern that matches once, then reaches the work bound.
     const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b";
+    const SearchLimits limits{.max_work = 2'000'000};
     try {
-        Pattern::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list);
+        Pattern::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list, nullptr, &limits);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrTooComplex);

@@ -5,7 +5,9 @@
 //     group spans starting inside the match (ending inside it too unless lookaheads are involved);
 //   - every matcher that tests can force gives the same matches and captures as the automatic one;
 //   - on small inputs, all of them agree with the reference backtracker (reference_matcher.h).
-// Patterns with backreferences may exhaust the work budget (kErrTooComplex); those are skipped.
+// Searches run under a small work bound (kErrTooComplex): patterns with backreferences may reach
+// it, and are then skipped; a pattern without may be refused only when program size x subject
+// length is beyond it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,6 +31,12 @@ namespace {
 constexpr std::size_t kMaxPattern = 200, kMaxSubject = 2000;  // keeps executions fast
 constexpr std::size_t kRefPattern = 30, kRefSubject = 64;     // differential sizes
 constexpr std::uint64_t kRefSteps = 200'000;
+const engine::SearchLimits kLimits{.max_work = 20'000'000};
+
+// Whether a search of the program on a subject of n units may end in kErrTooComplex.
+bool MayBeTooComplex(const engine::Program& program, std::size_t n) {
+    return program.has_backrefs || std::uint64_t(program.code.size()) * (n + 1) > kLimits.max_work;
+}
 
 using Matches = std::vector<std::vector<std::int32_t>>;
 
@@ -54,7 +62,7 @@ Matches FromList(const engine::MatchList& list) {
 // FindAll's iteration with one forced matcher (as tests/engine's Describe does).
 Matches Forced(const engine::Pattern& re, std::u16string_view subject, bool global,
                MatcherChoice choice) {
-    engine::Searcher searcher(re.program(), subject, choice);
+    engine::Searcher searcher(re.program(), subject, choice, kLimits);
     std::vector<std::int32_t> slots(re.program().SlotCount());
     Matches ms;
     std::size_t from = 0;
@@ -121,11 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Matches all, first;
     bool test = false;
     try {
-        all = FromList(re.FindAll(subject, in.global));
-        first = FromList(re.FindAll(subject, false));
-        test = re.Test(subject);
+        all = FromList(re.FindAll(subject, in.global, nullptr, &kLimits));
+        first = FromList(re.FindAll(subject, false, nullptr, &kLimits));
+        test = re.Test(subject, &kLimits);
     } catch (const engine::Error& e) {
-        if (e.number() == engine::kErrTooComplex && program.has_backrefs) return 0;
+        if (e.number() == engine::kErrTooComplex && MayBeTooComplex(program, subject.size()))
+            return 0;
         fuzz::Fail("FindAll/Test threw " + std::to_string(e.number()), in);
     }
     CheckConsistent(all, subject.size(), in.global, program.has_lookahead, in);
@@ -138,13 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::int32_t> slots(program.SlotCount());
         std::size_t from = 0;
         for (const auto& m : all) {
-            if (!re.Search(subject, from, slots) || slots != m)
+            if (!re.Search(subject, from, slots, nullptr, &kLimits) || slots != m)
                 fuzz::Fail(
                     "Search from " + std::to_string(from) + " differs from FindAll: " + Show(all),
                     in);
             from = m[0] == m[1] ? std::size_t(m[1]) + 1 : std::size_t(m[1]);
         }
-        if (in.global && from <= subject.size() && re.Search(subject, from, slots))
+        if (in.global && from <= subject.size() &&
+            re.Search(subject, from, slots, nullptr, &kLimits))
             fuzz::Fail("Search finds a match after FindAll's last: " + Show(all), in);
     }
 
@@ -160,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             forced = Forced(re, subject, in.global, choice);
         } catch (const engine::Error& e) {
-            if (e.number() == engine::kErrTooComplex && program.has_backrefs) return 0;
+            if (e.number() == engine::kErrTooComplex && MayBeTooComplex(program, subject.size()))
+                return 0;
             fuzz::Fail(std::string(name) + " threw " + std::to_string(e.number()), in);
         }
         if (forced != all)

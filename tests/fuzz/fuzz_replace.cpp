@@ -8,6 +8,7 @@
 
 #include "engine/pattern.h"
 #include "engine/program.h"
+#include "engine/search.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace vantello;
@@ -79,20 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const engine::Error&) {
         return 0;  // fuzz_parse checks the errors
     }
+    // A small work bound keeps executions fast (fuzz_match checks when it may be reached).
+    const engine::SearchLimits limits{.max_work = 20'000'000};
     engine::MatchList matches;
     try {
-        matches = re->FindAll(subject, in.global);
+        matches = re->FindAll(subject, in.global, nullptr, &limits);
     } catch (const engine::Error& e) {
-        if (e.number() != engine::kErrTooComplex || !re->program().has_backrefs)
+        if (e.number() != engine::kErrTooComplex)
             fuzz::Fail("FindAll threw " + std::to_string(e.number()), in);
         try {
-            re->Replace(subject, replacement, in.global);
+            re->Replace(subject, replacement, in.global, &limits);
         } catch (const engine::Error& e2) {
             if (e2.number() == engine::kErrTooComplex) return 0;
         }
-        fuzz::Fail("Replace did not report the work budget that FindAll hit", in);
+        fuzz::Fail("Replace did not report the work bound that FindAll reached", in);
     }
-    const std::u16string got = re->Replace(subject, replacement, in.global);
+    const std::u16string got = re->Replace(subject, replacement, in.global, &limits);
     const std::u16string want = ReferenceReplace(matches, subject, replacement);
     if (got != want)
         fuzz::Fail("Replace gave \"" + fuzz::Printable(got) + "\", reference \"" +

@@ -1,0 +1,127 @@
+// vantello-bench --adversarial: each search that used to freeze the tool or exhaust memory, run
+// with the default work bound as the window and vantello-match run it. Each case runs in a forked
+// child (pattern and subject built there), so that its peak resident set size (getrusage
+// ru_maxrss) is its own; the time covers compiling and the first search (Global off). The
+// limits checked: an answer or an error within 2 s, a peak under 1 GB.
+#include "bench/regex/adversarial.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/pattern.h"
+
+namespace vantello::bench {
+namespace {
+
+constexpr double kMaxSeconds = 2.0;
+constexpr double kMaxPeakMb = 1000.0;
+
+std::u16string Repeat(std::u16string_view unit, std::size_t count) {
+    std::u16string s;
+    s.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i) s += unit;
+    return s;
+}
+
+struct AdversarialCase {
+    const char* label;
+    std::u16string (*pattern)();
+    std::u16string (*subject)();
+};
+
+const AdversarialCase kCases[] = {
+    {"(a*)\\1b on 400,000 a", [] { return std::u16string(u"(a*)\\1b"); },
+     [] { return std::u16string(400'000, u'a'); }},
+    {"(a*)\\1b on 1,000,000 a", [] { return std::u16string(u"(a*)\\1b"); },
+     [] { return std::u16string(1'000'000, u'a'); }},
+    {"(.*)\\1b on 1,000,000 a", [] { return std::u16string(u"(.*)\\1b"); },
+     [] { return std::u16string(1'000'000, u'a'); }},
+    {"(a+)\\1*b on 1,000,000 a", [] { return std::u16string(u"(a+)\\1*b"); },
+     [] { return std::u16string(1'000'000, u'a'); }},
+    {"(?:a{1,1000}){1,1000}b on 1,000 a", [] { return std::u16string(u"(?:a{1,1000}){1,1000}b"); },
+     [] { return std::u16string(1'000, u'a'); }},
+    {"(?:a{1,1000}){1,1000}b on 10,000 a", [] { return std::u16string(u"(?:a{1,1000}){1,1000}b"); },
+     [] { return std::u16string(10'000, u'a'); }},
+    {"((a{1,30}){1,30}){1,30}b on 100,000 a",
+     [] { return std::u16string(u"((a{1,30}){1,30}){1,30}b"); },
+     [] { return std::u16string(100'000, u'a'); }},
+    {"(?=( x 10,000, a, )) x 10,000 on empty",
+     [] { return Repeat(u"(?=(", 10'000) + u"a" + Repeat(u"))", 10'000); },
+     [] { return std::u16string(); }},
+    {"(?=( x 20,000, a, )) x 20,000 on empty",
+     [] { return Repeat(u"(?=(", 20'000) + u"a" + Repeat(u"))", 20'000); },
+     [] { return std::u16string(); }},
+    {"(?=( x 1,000, a, )) x 1,000 on 100,000 b, a",
+     [] { return Repeat(u"(?=(", 1'000) + u"a" + Repeat(u"))", 1'000); },
+     [] { return std::u16string(100'000, u'b') + u"a"; }},
+    {"(?= nested 400,000 deep on aaaa",
+     [] { return Repeat(u"(?=", 400'000) + u"a" + Repeat(u")", 400'000); },
+     [] { return std::u16string(u"aaaa"); }},
+    {"(b)?(?:.+.+)+y\\1 on 18 a", [] { return std::u16string(u"(b)?(?:.+.+)+y\\1"); },
+     [] { return std::u16string(18, u'a'); }},
+};
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+int RunCaseInChild(const AdversarialCase& c) {
+    const std::u16string pattern = c.pattern();
+    const std::u16string subject = c.subject();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string outcome;
+    try {
+        const engine::Pattern re = engine::Pattern::Compile(pattern, 0);
+        const engine::MatchList matches = re.FindAll(subject, false);
+        outcome = matches.size() == 0
+                      ? "no match"
+                      : "match at " + std::to_string(matches.start(0)) + ", " +
+                            std::to_string(matches.end(0) - matches.start(0)) + " units";
+    } catch (const engine::Error& e) {
+        outcome = "error " + std::to_string(e.number());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double peak_mb = double(PeakRssKb()) * 1024 / 1e6;
+    const bool within = seconds <= kMaxSeconds && peak_mb <= kMaxPeakMb;
+    std::printf("%-44s %-26s %8.3f %9.1f  %s\n", c.label, outcome.c_str(), seconds, peak_mb,
+                within ? "within" : "OVER");
+    return within ? 0 : 1;
+}
+
+}  // namespace
+
+int RunAdversarial() {
+    std::printf(
+        "compile + first search with the default work bound, one child process per case;\n"
+        "limits: %.0f s and %.0f MB peak RSS (MB = 10^6 bytes); 5090: too complex, 5017: "
+        "syntax\n\n",
+        kMaxSeconds, kMaxPeakMb);
+    std::printf("%-44s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
+    int status = 0;
+    for (const AdversarialCase& c : kCases) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid < 0) return 2;
+        if (pid == 0) {
+            const int rc = RunCaseInChild(c);
+            std::fflush(stdout);
+            _exit(rc);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        if (!WIFEXITED(wstatus)) std::printf("%-44s crashed\n", c.label);
+        if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) status = 1;
+    }
+    return status;
+}
+
+}  // namespace vantello::bench
