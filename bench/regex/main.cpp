@@ -1,10 +1,13 @@
-// vantello-bench: times our regex engine against std::regex, PCRE2 (JIT and interpreter) and RE2
-// on the workloads of the shared bench-data folder, or one workload for an external harness.
+// vantello-bench: times our regex engine against std::regex, PCRE2 (8-bit JIT, 16-bit JIT and
+// interpreter), RE2 and V8 on the workloads of the shared bench-data folder and a few of our own,
+// or one workload for an external harness.
 //
 // Flow: options.cpp parses the command line; workloads.cpp reads workloads.tsv and converts each
 // haystack once; runner.cpp compiles and times one engine on one workload (timing.cpp holds the
 // statistics), normally in a forked child; report.cpp prints the tables and the target checks.
-// The engines sit behind peer.h, one adapter file each.
+// The engines sit behind peer.h, one adapter file each; scan_floor.cpp measures the plain UTF-16
+// scan that the no-match workload is judged against; own_workloads.cpp adds our own rows.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,9 +15,11 @@
 
 #include "bench/regex/memory.h"
 #include "bench/regex/options.h"
+#include "bench/regex/own_workloads.h"
 #include "bench/regex/peer.h"
 #include "bench/regex/report.h"
 #include "bench/regex/runner.h"
+#include "bench/regex/scan_floor.h"
 #include "bench/regex/text.h"
 #include "bench/regex/workloads.h"
 
@@ -109,6 +114,7 @@ int RunTable(const Options& o) {
         std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
         return 2;
     }
+    for (auto& w : OwnWorkloads()) workloads.push_back(std::move(w));
     if (!o.only.empty()) {
         std::vector<Workload> chosen;
         for (const auto& name : o.only) {
@@ -189,10 +195,22 @@ int RunTable(const Options& o) {
         result.haystack_bytes = haystack->file_bytes;
         for (const auto& p : peers)
             result.by_engine.push_back(RunOne(*p, pattern, *haystack, settings));
+        if (w.name == kNoMatchWorkload)
+            result.scan_floor = MeasureScanFloor(*haystack, settings.timing);
         PrintWorkloadBlock(engine_names, result);
         results.push_back(std::move(result));
     }
     PrintSummary(engine_names, results);
+#ifdef VANTELLO_BENCH_HAVE_ENGINE
+    if (o.only.empty() &&
+        std::find(engine_names.begin(), engine_names.end(), kOurEngine) != engine_names.end()) {
+        std::printf("\n== Memory budget (the same as vantello-bench --memory)\n");
+        const int memory = RunMemory();
+        std::printf(
+            "memory budget (peak RSS <= 3 x UTF-16 size + 64 B per match, every case): %s\n",
+            memory == 0 ? "met" : "NOT met");
+    }
+#endif
     return 0;
 }
 

@@ -54,7 +54,8 @@ int RunCaseInChild(const MemoryCase& c) {
     std::printf("%-22s %-40s %10zu %9.1f %9zu %7.2f %9.1f %9.1f  %s\n", c.label, c.path,
                 subject.size(), subject_mb, matches.size(), seconds, peak_mb, budget_mb,
                 peak_mb <= budget_mb ? "within" : "OVER");
-    return matches.size() == subject.size() / 50 ? 0 : 1;
+    if (matches.size() != subject.size() / 50) return 1;
+    return peak_mb <= budget_mb ? 0 : 3;
 }
 
 }  // namespace
@@ -78,7 +79,9 @@ int RunMemory() {
         }
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
-        if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+        if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 3) {
+            status = 1;  // over budget, as its line says
+        } else if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
             std::printf("%-22s failed (wrong match count or crash)\n", c.label);
             status = 1;
         }

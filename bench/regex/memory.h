@@ -3,7 +3,7 @@
 
 namespace vantello::bench {
 
-// Prints one line per case; 0 when every case found the expected matches.
+// Prints one line per case; 0 when every case found the expected matches within its budget.
 int RunMemory();
 
 }  // namespace vantello::bench

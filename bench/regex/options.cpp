@@ -14,7 +14,8 @@ Table mode (every workload of <data>/workloads.tsv, every engine):
   --data DIR        folder with workloads.tsv and the haystacks (default: the shared bench-data
                     folder beside the repository)
   --only W1,W2      run only these workloads
-  --engines E1,E2   run only these engines (vantello, std-regex, pcre2-jit, pcre2-interp, re2)
+  --engines E1,E2   run only these engines (vantello, std-regex, pcre2-8-jit,
+                    pcre2-16-jit, pcre2-interp, re2, v8)
   --quick           fewer runs and shorter limits (cap 250 ms, 10 samples, timeout 10 s)
   --time-cap-ms N   stop timing an engine on a workload after N ms (default 1000)
   --max-runs N      at most N timed samples per engine and workload (default 30)

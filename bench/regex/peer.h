@@ -92,9 +92,14 @@ std::unique_ptr<Peer> MakeVantelloPeer();
 #ifdef VANTELLO_BENCH_HAVE_PCRE2
 std::unique_ptr<Peer> MakePcre2Peer(bool jit);
 #endif
+#ifdef VANTELLO_BENCH_HAVE_PCRE2_8
+std::unique_ptr<Peer> MakePcre2Utf8Peer();
+#endif
 #ifdef VANTELLO_BENCH_HAVE_RE2
 std::unique_ptr<Peer> MakeRe2Peer();
 #endif
+// V8 through node, found on PATH at run time (the peer reports "unsupported" without it).
+std::unique_ptr<Peer> MakeV8Peer();
 
 // Name of our engine's peer, whether or not it is built in.
 inline constexpr std::string_view kOurEngine = "vantello";

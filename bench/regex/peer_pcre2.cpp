@@ -126,7 +126,7 @@ class Pcre2Search final : public CompiledSearch {
 class Pcre2Peer final : public Peer {
   public:
     explicit Pcre2Peer(bool jit) : jit_(jit) {}
-    std::string_view name() const override { return jit_ ? "pcre2-jit" : "pcre2-interp"; }
+    std::string_view name() const override { return jit_ ? "pcre2-16-jit" : "pcre2-interp"; }
     std::string description() const override {
         return std::string("PCRE2 16-bit ") +
                (jit_ ? "JIT (pcre2_jit_match)" : "interpreter (no JIT)") +

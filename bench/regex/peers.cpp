@@ -9,6 +9,9 @@ std::vector<std::unique_ptr<Peer>> AllPeers() {
     peers.push_back(MakeVantelloPeer());
 #endif
     peers.push_back(MakeStdRegexPeer());
+#ifdef VANTELLO_BENCH_HAVE_PCRE2_8
+    peers.push_back(MakePcre2Utf8Peer());
+#endif
 #ifdef VANTELLO_BENCH_HAVE_PCRE2
     peers.push_back(MakePcre2Peer(/*jit=*/true));
     peers.push_back(MakePcre2Peer(/*jit=*/false));
@@ -16,6 +19,7 @@ std::vector<std::unique_ptr<Peer>> AllPeers() {
 #ifdef VANTELLO_BENCH_HAVE_RE2
     peers.push_back(MakeRe2Peer());
 #endif
+    peers.push_back(MakeV8Peer());
     return peers;
 }
 

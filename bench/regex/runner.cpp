@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/regex/self_timed_peer.h"
+
 namespace vantello::bench {
 
 const char* StatusText(Measurement::Status status) {
@@ -199,6 +201,8 @@ Measurement RunIsolated(const Peer& peer, const PatternSpec& pattern, const Hays
 
 Measurement RunOne(const Peer& peer, const PatternSpec& pattern, const Haystack& haystack,
                    const RunSettings& settings) {
+    if (const auto* self_timed = dynamic_cast<const SelfTimedPeer*>(&peer))
+        return self_timed->Run(pattern, haystack, settings);
     return settings.isolate ? RunIsolated(peer, pattern, haystack, settings)
                             : RunInProcess(peer, pattern, haystack, settings);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/regex/own_workloads.h"
 #include "bench/regex/text.h"
 
 namespace vantello::bench {
@@ -43,17 +44,20 @@ PatternSpec MakePattern(const std::string& utf8, PatternFlags flags) {
     return p;
 }
 
-std::unique_ptr<Haystack> LoadHaystack(const std::string& full_path,
-                                       const std::string& display_path) {
-    auto bytes = ReadFile(full_path);
-    if (!bytes) return nullptr;
+std::unique_ptr<Haystack> MakeHaystack(const std::string& utf8, const std::string& display_path) {
     auto h = std::make_unique<Haystack>();
     h->path = display_path;
-    h->file_bytes = bytes->size();
-    h->utf16 = Utf8ToUtf16(*bytes);
+    h->file_bytes = utf8.size();
+    h->utf16 = Utf8ToUtf16(utf8);
     h->wide = Utf16ToWideUnits(h->utf16);
     h->utf8 = Utf16ToUtf8(h->utf16, &h->unit_at_byte);
     return h;
+}
+
+std::unique_ptr<Haystack> LoadHaystack(const std::string& full_path,
+                                       const std::string& display_path) {
+    const auto bytes = ReadFile(full_path);
+    return bytes ? MakeHaystack(*bytes, display_path) : nullptr;
 }
 
 namespace {
@@ -108,10 +112,9 @@ bool LoadWorkloads(const std::string& tsv_path, std::vector<Workload>* out, std:
 const Haystack* HaystackCache::Get(const std::string& relative_path) {
     auto it = loaded_.find(relative_path);
     if (it == loaded_.end()) {
-        it = loaded_
-                 .emplace(relative_path,
-                          LoadHaystack(data_dir_ + "/" + relative_path, relative_path))
-                 .first;
+        auto haystack = MakeOwnHaystack(relative_path);
+        if (!haystack) haystack = LoadHaystack(data_dir_ + "/" + relative_path, relative_path);
+        it = loaded_.emplace(relative_path, std::move(haystack)).first;
     }
     return it->second.get();
 }

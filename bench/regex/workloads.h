@@ -40,6 +40,8 @@ struct Haystack {
     std::string utf8;            // utf16 encoded back to UTF-8, for RE2
     std::vector<std::uint32_t> unit_at_byte;  // utf8 byte offset -> utf16 offset
 };
+// Converts a text (the bytes of a file) into every form.
+std::unique_ptr<Haystack> MakeHaystack(const std::string& utf8, const std::string& display_path);
 // Reads and converts a file. Returns null when it cannot be read.
 std::unique_ptr<Haystack> LoadHaystack(const std::string& full_path,
                                        const std::string& display_path);
@@ -50,12 +52,14 @@ struct Workload {
     std::string haystack_path;  // relative to the data folder
     std::string origin;
     std::string pattern;  // UTF-8
+    bool own = false;     // defined in own_workloads.cpp, not in workloads.tsv
 };
 
 // Parses workloads.tsv. On failure returns false with a message in *error.
 bool LoadWorkloads(const std::string& tsv_path, std::vector<Workload>* out, std::string* error);
 
-// Haystacks by relative path, each loaded once however many workloads share it.
+// Haystacks by relative path, each loaded (or, for our own workloads, generated) once however many
+// workloads share it.
 class HaystackCache {
   public:
     explicit HaystackCache(std::string data_dir) : data_dir_(std::move(data_dir)) {}
