@@ -20,8 +20,11 @@
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
-//      - backreferences: the backtracker without memoisation (captures decide success), under
-//        a step budget; exhausting it is Error(kErrTooComplex);
+//      - backreferences: the backtracker, under a step budget (exhausting it is
+//        Error(kErrTooComplex)); without memoisation at first, then, once the search has run
+//        a few steps per unit, with failed states keyed by the captures that later
+//        backreferences read (backref_memo.h), which keeps such searches polynomial. Forced
+//        (MatcherChoice::kBacktracker), the keyed memo runs from the first step;
 //      - otherwise, when the visited set fits kMaxMemoBits: the memoised backtracker, linear in
 //        subject length x program size (backtrack.cpp explains why);
 //      - otherwise (long subjects): the Pike VM, also linear, with memory bounded by the program
@@ -48,12 +51,20 @@ std::uint64_t BackrefStepBudget(const Program& program, std::size_t length) {
     return std::clamp<std::uint64_t>(linear, 1'000'000, 200'000'000);
 }
 
+// Steps after which a search with backreferences starts its keyed memo: most such searches
+// (`\b(\w+)\s+\1\b` on prose) take a few steps per unit and run faster without it.
+std::uint64_t KeyedMemoAfter(std::size_t length) {
+    return 16 * (std::uint64_t(length) + 1) + 65'536;
+}
+
 }  // namespace
 
 Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherChoice choice)
     : program_(program), subject_(subject) {
     if (program.has_backrefs) {
         step_budget_ = BackrefStepBudget(program, subject.size());
+        keyed_memo_after_ =
+            choice == MatcherChoice::kBacktracker ? 0 : KeyedMemoAfter(subject.size());
     } else {
         // Deeply nested lookaheads would nest the Pike VM's machine stack; they keep the
         // backtracker, whose visited set then grows past the usual bound.
@@ -249,8 +260,8 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
         start = NextCandidate(start);
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
         if (!backtracker_)
-            backtracker_ = std::make_unique<Backtracker>(program_, subject_, !program_.has_backrefs,
-                                                         step_budget_, lookaheads_.get());
+            backtracker_ = std::make_unique<Backtracker>(program_, subject_, true, step_budget_,
+                                                         lookaheads_.get(), keyed_memo_after_);
         if (backtracker_->MatchAt(std::uint32_t(start), slots)) return true;
         if (facts.anchored_start || start >= n) return false;
     }

@@ -62,6 +62,7 @@ class Searcher {
     char16_t skip_units_[4] = {};
     std::size_t skip_unit_count_ = 0;
     std::uint64_t step_budget_ = ~std::uint64_t(0);
+    std::uint64_t keyed_memo_after_ = 0;  // backreferences: see KeyedMemoAfter
 };
 
 }  // namespace vantello::engine

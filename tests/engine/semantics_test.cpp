@@ -250,6 +250,8 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     const Case& c = GetParam();
     const Regex re = Regex::Compile(c.pattern, c.flags);
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
+    // Forced, the backtracker keys its memo by captures from the first step on backreference
+    // programs, where the automatic choice starts without memo.
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
         << "backtracker";
     if (!re.program().has_backrefs) {
