@@ -2,14 +2,16 @@
 //   1. Facts first (literal_facts.cpp): a match shorter than the minimum length cannot fit; a
 //      pattern anchored at ^ (without Multiline) is tried at position 0 only.
 //   2. Skip ahead to candidate starts (unit_scan.cpp, vectorised): a required literal prefix is
-//      found with a substring search; a pattern that starts with ^ (with Multiline) only at 0
-//      and after \n or \r; up to four possible first units with a multi-unit scan; a larger
-//      first-unit set with a test of the first two units against the pairs every match can
+//      found with a substring search; one of a few literals that every match starts with, with
+//      the multi-literal search of literal_set.h; a pattern that starts with ^ (with Multiline)
+//      only at 0 and after \n or \r; up to four possible first units with a multi-unit scan; a
+//      larger first-unit set with a test of the first two units against the pairs every match can
 //      start with (alternations of words), or else a table test per unit. No false negatives: every
 //      match starts at a candidate.
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the substring search
-//        alone gives the match, no matcher runs;
+//        alone gives the match, no matcher runs; the same for an alternation of literals (case
+//        folding allowed, no groups) with the multi-literal search;
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
@@ -36,6 +38,7 @@
 #include "engine/backtrack.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
+#include "engine/literal_set.h"
 #include "engine/lookahead_table.h"
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
@@ -53,6 +56,8 @@ std::uint64_t BackrefStepBudget(const Program& program, std::size_t length) {
 
 // Steps after which a search with backreferences starts its keyed memo: most such searches
 // (`\b(\w+)\s+\1\b` on prose) take a few steps per unit and run faster without it.
+constexpr std::size_t kMaxLiteralsForSetSearch = 16;
+
 std::uint64_t KeyedMemoAfter(std::size_t length) {
     return 16 * (std::uint64_t(length) + 1) + 65'536;
 }
@@ -85,14 +90,23 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     for (std::size_t pc = 0; literal_only_ && pc < facts.prefix.size(); ++pc)
         literal_only_ =
             program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
+    // Past 16 literals the nibble tables pass most positions of prose (every bucket holds
+    // several literals; 60 words measured slower than the DFA with its pair skip).
+    const bool small_set =
+        facts.literal_set && facts.literal_set->size() <= kMaxLiteralsForSetSearch;
+    std::size_t first_unit_count = 0;
+    for (const UnitRange& r : facts.first_units.ranges())
+        first_unit_count += std::size_t(r.second - r.first) + 1;
     if (!facts.prefix.empty()) {
         skip_ = Skip::kPrefix;
+    } else if (small_set && (first_unit_count > 4 || !facts.has_first_units)) {
+        // Up to four first units the one-unit scan below is faster (capitals are rare).
+        skip_ = Skip::kLiteralSet;
+        literal_set_only_ = facts.literal_set_is_pattern && choice == MatcherChoice::kAuto;
     } else if (facts.line_anchored && !facts.anchored_start) {
         skip_ = Skip::kLineStarts;
     } else if (facts.has_first_units) {
-        std::size_t count = 0;
-        for (const UnitRange& r : facts.first_units.ranges())
-            count += std::size_t(r.second - r.first) + 1;
+        const std::size_t count = first_unit_count;
         if (count > 4 && !facts.pairs.empty()) {
             skip_ = Skip::kPairs;
         } else if (count <= 4) {
@@ -141,6 +155,8 @@ std::size_t Searcher::NextCandidate(std::size_t from) const {
             return from;
         case Skip::kPrefix:
             return FindUnits(subject_, from, facts.prefix);
+        case Skip::kLiteralSet:
+            return facts.literal_set->Find(subject_, from);
         case Skip::kUnits: {
             // The few first units are found by a vector scan; the next two units then weed out
             // most false starts (case-insensitive words) before a matcher is started.
@@ -213,6 +229,14 @@ bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
         if (at == kNotFound) return false;
         slots[0] = std::int32_t(at);
         slots[1] = std::int32_t(at + facts.prefix.size());
+        return true;
+    }
+    if (literal_set_only_) {
+        std::size_t which = 0;
+        const std::size_t at = facts.literal_set->Find(subject_, from, &which);
+        if (at == kNotFound) return false;
+        slots[0] = std::int32_t(at);
+        slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
         return true;
     }
     if (use_dfa_) {

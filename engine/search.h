@@ -52,12 +52,13 @@ class Searcher {
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
-    bool literal_only_ = false;  // the pattern is its literal prefix, nothing more
+    bool literal_only_ = false;      // the pattern is its literal prefix, nothing more
+    bool literal_set_only_ = false;  // the pattern is an alternation of literals, nothing more
     std::uint64_t capture_steps_ = 0;
     std::uint64_t dfa_steps_before_ = 0;  // a pooled DFA's counter when this search took it
     bool dfa_gave_up_ = false;
     // Skip-ahead chosen once per subject from the literal facts.
-    enum class Skip { kNone, kPrefix, kUnits, kPairs, kTable, kLineStarts };
+    enum class Skip { kNone, kPrefix, kLiteralSet, kUnits, kPairs, kTable, kLineStarts };
     Skip skip_ = Skip::kNone;
     char16_t skip_units_[4] = {};
     std::size_t skip_unit_count_ = 0;
