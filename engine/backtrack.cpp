@@ -51,10 +51,11 @@
 
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
+#include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/lookahead_table.h"
+#include "engine/pattern.h"
 #include "engine/program_analysis.h"
-#include "engine/regex.h"
 
 namespace vantello::engine {
 
@@ -64,6 +65,11 @@ void Backtracker::FreeDeleter::operator()(std::uint64_t* p) const noexcept {
 
 std::uint64_t Backtracker::MemoBits(const Program& program, std::size_t subject_length) {
     return std::uint64_t(program.memo_slots) * (std::uint64_t(subject_length) + 1);
+}
+
+bool Backtracker::CanMemoise(const Program& program, std::size_t subject_length,
+                             std::uint64_t max_bits) {
+    return !program.has_backrefs && MemoBits(program, subject_length) <= max_bits;
 }
 
 Backtracker::Backtracker(const Program& program, std::u16string_view subject, bool memoise,
@@ -443,6 +449,7 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
 }
 
 bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
+    VANTELLO_ENGINE_CHECK(start <= subject_.size() && slots.size() == program_.SlotCount());
     if (entry_test_ != Program::kNone && !Passes(entry_test_, std::int32_t(start))) {
         ++steps_;
         return false;

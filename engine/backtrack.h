@@ -16,6 +16,11 @@ namespace vantello::engine {
 
 class LookaheadTable;
 
+// Visited sets above this many bits are not built by default: the strategy gives such searches
+// to the Pike VM, whose memory is bounded by the program size. SearchLimits::memo_bits overrides
+// it.
+inline constexpr std::uint64_t kDefaultMaxMemoBits = std::uint64_t(1) << 23;
+
 class Backtracker {
   public:
     // memoise: keep a set of failed states. Without backreferences a visited bit per state, from
@@ -39,6 +44,12 @@ class Backtracker {
 
     // Size in bits of the visited set for this program and subject length.
     static std::uint64_t MemoBits(const Program& program, std::size_t subject_length);
+
+    // Whether the memoised backtracker runs this search within `max_bits` of visited set: the
+    // program has no backreferences (with them the captures decide success and nothing can be
+    // memoised) and its visited set for the subject fits.
+    static bool CanMemoise(const Program& program, std::size_t subject_length,
+                           std::uint64_t max_bits = kDefaultMaxMemoBits);
 
   private:
     struct Frame {

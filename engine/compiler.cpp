@@ -15,8 +15,8 @@
 #include <unordered_map>
 
 #include "engine/canonicalize.h"
+#include "engine/pattern.h"
 #include "engine/program_analysis.h"
-#include "engine/regex.h"
 
 namespace vantello::engine {
 namespace {
@@ -326,7 +326,8 @@ class Compiler {
         }
     }
 
-    // A loop Split: `preferred` is where the greedy (or lazy) choice goes first.
+    // A loop Split: `enter` (the loop body) is where a greedy loop goes first and a lazy one
+    // last; PatchExit sets the other branch.
     void SetSplitPreference(std::uint32_t split, std::uint32_t enter, bool greedy) {
         if (greedy) {
             program_->code[split].a = enter;

@@ -28,13 +28,13 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
 namespace {
 
-constexpr std::size_t kMaxCacheBytes = std::size_t(8) << 20;
 constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::int32_t kGiveUp = -2;
 constexpr std::uint32_t kMaxAccelClasses = 16;
@@ -68,6 +68,8 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
 
 }  // namespace
 
+// Keep in sync with Closure (every instruction accepted here has a case there) and with the
+// switch of SpanCaptures::MatchAt, which fills the captures of these programs.
 bool LazyDfa::Supports(const Program& p) {
     if (p.code.size() > kMaxProgramSize) return false;
     for (const Inst& in : p.code) {
@@ -92,7 +94,8 @@ bool LazyDfa::Supports(const Program& p) {
     return ClassBoundaries(p).size() < 256;
 }
 
-LazyDfa::LazyDfa(const Program& program) : program_(program) {
+LazyDfa::LazyDfa(const Program& program, std::size_t max_cache_bytes)
+    : program_(program), max_cache_bytes_(max_cache_bytes) {
     const std::set<std::uint32_t> bounds = ClassBoundaries(program);
     class_of_.resize(0x10000);
     representative_.push_back(0);
@@ -207,7 +210,7 @@ std::int32_t LazyDfa::Intern(Cache& cache, std::vector<std::uint32_t> pcs, std::
     const auto it = cache.index.find(key);
     if (it != cache.index.end()) return it->second;
     cache.memory += key.size() * 2 + stride_ * sizeof(std::int32_t) + 64;
-    if (cache.memory > kMaxCacheBytes) return kGiveUp;
+    if (cache.memory > max_cache_bytes_) return kGiveUp;
     const std::int32_t id = std::int32_t(cache.states.size());
     cache.states.push_back(std::move(pcs));
     cache.flags.push_back(flags);
@@ -503,6 +506,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     }
     steps_ += p - from;
     if (last_end == npos) return Outcome::kNoMatch;
+    VANTELLO_ENGINE_CHECK(last_end >= from && last_end <= n);
     bounds.end = last_end;
     bounds.stop = std::min(p + 1, n);
     // No start thread is added once a match was seen, so the state where the scan stopped tells
@@ -555,7 +559,9 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
         }
     }
     steps_ += last_end - q;
-    if (start == npos) return Outcome::kGaveUp;  // cannot happen: the forward pass saw a match
+    // The forward pass saw a match ending at last_end, so some start of it lies in [from, end].
+    VANTELLO_ENGINE_CHECK(start != npos);
+    if (start == npos) return Outcome::kGaveUp;  // without checks: let another matcher decide
     bounds.start = start;
     return Outcome::kFound;
 }

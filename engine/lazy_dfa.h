@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -21,10 +20,14 @@ namespace vantello::engine {
 
 class LazyDfa {
   public:
+    // The state cache's default cap (forward and reverse pass each); SearchLimits overrides it.
+    static constexpr std::size_t kDefaultCacheBytes = std::size_t(8) << 20;
+
     // Whether the program has only instructions the DFA understands and few enough unit classes.
     static bool Supports(const Program& program);
 
-    explicit LazyDfa(const Program& program);
+    // max_cache_bytes: past this much memory for its states, a pass gives up (kGaveUp).
+    explicit LazyDfa(const Program& program, std::size_t max_cache_bytes = kDefaultCacheBytes);
 
     enum class Outcome { kNoMatch, kFound, kGaveUp };
     struct Bounds {
@@ -109,6 +112,7 @@ class LazyDfa {
     }
 
     const Program& program_;
+    std::size_t max_cache_bytes_;
     std::vector<std::uint8_t> class_of_;    // per code unit
     std::vector<char16_t> representative_;  // per class: one unit of it
     std::uint32_t class_count_ = 0;
@@ -144,13 +148,6 @@ class LazyDfa {
     std::size_t retry_candidates_at_ = 0;
     std::size_t last_from_ = 0;
     std::uint64_t steps_ = 0;
-};
-
-// DFAs whose states were built by earlier searches of the same program, ready for reuse.
-struct DfaPool {
-    static constexpr std::size_t kMaxKept = 4;
-    std::mutex mutex;
-    std::vector<std::unique_ptr<LazyDfa>> free;
 };
 
 }  // namespace vantello::engine

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/literal_set.h"
 #include "engine/program_analysis.h"
@@ -41,7 +42,9 @@ std::uint32_t MinLength(const Program& p) {
             ForEachEpsilonSuccessor(p, pc, [&](std::uint32_t next) { relax(next, 0); });
         }
     }
-    return 0;  // Match unreachable cannot happen; 0 is the safe answer
+    // The compiler ends every program with a Match that the entry reaches.
+    VANTELLO_ENGINE_CHECK(false && "Match unreachable from the entry");
+    return 0;  // the safe answer without checks
 }
 
 // Walks every path from the entry up to its first consuming instruction; `stop` decides per

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/check.h"
 #include "engine/program.h"
 
 namespace vantello::engine {
@@ -26,6 +27,8 @@ class LookaheadTable {
 
     // Whether the body of the lookahead starting at `look_pc` (a LookStart) matches at `pos`.
     bool BodyMatches(std::uint32_t look_pc, std::size_t pos) {
+        VANTELLO_ENGINE_CHECK(usable_ && index_of_[look_pc] != Program::kNone &&
+                              pos <= subject_.size());
         if (!built_) Build();
         const std::uint64_t bit =
             std::uint64_t(index_of_[look_pc]) * (std::uint64_t(subject_.size()) + 1) + pos;

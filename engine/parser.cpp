@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::engine {
 namespace {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/lookahead_table.h"
 
@@ -34,6 +35,11 @@ struct PikeVm::Level {
     std::vector<std::int32_t> cur;
     std::vector<std::int32_t> look_result;
 };
+
+bool PikeVm::Supports(const Program& program) {
+    return !program.has_backrefs && program.lookahead_depth <= kMaxPikeLookaheadDepth &&
+           program.max_region_depth <= kMaxContextDepth;
+}
 
 PikeVm::PikeVm(const Program& program, std::u16string_view subject, LookaheadTable* lookaheads)
     : program_(program),
@@ -172,8 +178,10 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                 }
                 case Opcode::kBackRef:
                 case Opcode::kBackRefFold:
+                    // Never given to this matcher (Supports).
+                    VANTELLO_ENGINE_CHECK(false && "backreference in the Pike VM");
                     pass = false;
-                    break;  // never given to this matcher
+                    break;
             }
             if (pass) stack.push_back({false, pc + 1, 0});
         }

@@ -14,15 +14,19 @@
 
 namespace vantello::engine {
 
-// Programs whose check regions nest deeper than kMaxContextDepth are not given to the Pike VM.
 // Lookahead bodies are run as nested searches, one nesting level of the machine stack each;
-// programs nested deeper than this are not given to the Pike VM.
+// programs whose lookaheads nest deeper than this are not given to the Pike VM.
 inline constexpr std::uint32_t kMaxPikeLookaheadDepth = 32;
 
 class LookaheadTable;
 
 class PikeVm {
   public:
+    // Whether the Pike VM runs this program: no backreferences (two threads in one state would
+    // no longer have the same future), check regions nested no deeper than its state keys tell
+    // apart (kMaxContextDepth), lookaheads nested no deeper than kMaxPikeLookaheadDepth.
+    static bool Supports(const Program& program);
+
     // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run
     // as nested searches at each position they are tried from).
     PikeVm(const Program& program, std::u16string_view subject,

@@ -113,6 +113,11 @@ struct Program {
     std::shared_ptr<const SpanCapturePlan> span_plan;
 };
 
+// The structure every matcher relies on: a Match at the end and nowhere else, branch targets
+// inside the program, each LookStart's continuation right after its LookEnd, class indexes in
+// range, and the memo layout sized to the code. Checked after every compile in checked builds.
+bool WellFormed(const Program& program);
+
 // A readable listing, one instruction per line, for tests and debugging.
 std::string DumpProgram(const Program& program);
 

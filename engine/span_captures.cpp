@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/program_analysis.h"
 
@@ -130,6 +131,7 @@ SpanCaptures::SpanCaptures(const Program& program)
 
 bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::size_t end_of_match,
                            std::span<std::int32_t> slots) {
+    VANTELLO_ENGINE_CHECK(start <= end_of_match && end_of_match <= subject.size());
     const std::size_t lo = start, hi = end_of_match;
     const std::size_t width = hi - lo + 1;
     const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
@@ -249,7 +251,9 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     steps_ += steps;
                     return true;
                 default:
-                    // Not a program the DFA accepts: the strategy never sends one here.
+                    // Not a program the DFA accepts (keep the cases above in sync with
+                    // LazyDfa::Supports): the strategy never sends one here.
+                    VANTELLO_ENGINE_CHECK(false && "SpanCaptures runs DFA programs only");
                     ok = false;
                     break;
             }

@@ -538,10 +538,6 @@ std::size_t FindAnyUnit(std::u16string_view text, std::size_t from,
     return FindAnyUnit(BestScanLevel(), text, from, units);
 }
 
-std::size_t FindUnit(std::u16string_view text, std::size_t from, char16_t unit) {
-    return FindAnyUnit(BestScanLevel(), text, from, std::span<const char16_t>(&unit, 1));
-}
-
 std::size_t FindUnits(std::u16string_view text, std::size_t from, std::u16string_view needle) {
     return FindUnits(BestScanLevel(), text, from, needle);
 }

@@ -13,8 +13,6 @@ namespace vantello::engine {
 
 inline constexpr std::size_t kNotFound = std::u16string_view::npos;
 
-// First i >= from with text[i] == unit, or kNotFound.
-std::size_t FindUnit(std::u16string_view text, std::size_t from, char16_t unit);
 // First i >= from with text[i] one of `units` (1 to 4 units), or kNotFound.
 std::size_t FindAnyUnit(std::u16string_view text, std::size_t from,
                         std::span<const char16_t> units);

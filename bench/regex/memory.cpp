@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::bench {
 namespace {
@@ -43,7 +43,7 @@ int RunCaseInChild(const MemoryCase& c) {
     std::u16string subject;
     subject.reserve(kUnits);
     while (subject.size() + 50 <= kUnits) subject.append(kBlock, 50);
-    const engine::Regex re = engine::Regex::Compile(c.pattern, 0);
+    const engine::Pattern re = engine::Pattern::Compile(c.pattern, 0);
     const auto t0 = std::chrono::steady_clock::now();
     const engine::MatchList matches = re.FindAll(subject, true);
     const double seconds =

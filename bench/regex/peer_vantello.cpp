@@ -1,8 +1,8 @@
-// Our engine's peer: vantello::engine::Regex::FindAll with global iteration on the UTF-16 text.
+// Our engine's peer: vantello::engine::Pattern::FindAll with global iteration on the UTF-16 text.
 // FindAll stores every match with its captures in a MatchList, kept until the next run and then
 // refilled, as the other peers refill their match vectors.
 #include "bench/regex/peer.h"
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::bench {
 namespace {
@@ -16,9 +16,9 @@ unsigned EngineFlags(PatternFlags flags) {
     return f;
 }
 
-eng::Regex CompileOrThrow(const PatternSpec& pattern) {
+eng::Pattern CompileOrThrow(const PatternSpec& pattern) {
     try {
-        return eng::Regex::Compile(pattern.utf16, EngineFlags(pattern.flags));
+        return eng::Pattern::Compile(pattern.utf16, EngineFlags(pattern.flags));
     } catch (const eng::Error& e) {
         throw PeerError(PeerError::Kind::kFailed, "vantello: error " + std::to_string(e.number()) +
                                                       " at " + std::to_string(e.offset()) + ": " +
@@ -50,7 +50,7 @@ class VantelloSearch final : public CompiledSearch {
 
   private:
     std::u16string_view text_;
-    eng::Regex re_;
+    eng::Pattern re_;
     eng::MatchList last_;
 };
 
@@ -58,7 +58,7 @@ class VantelloPeer final : public Peer {
   public:
     std::string_view name() const override { return kOurEngine; }
     std::string description() const override {
-        return "our engine, Regex::FindAll(global) on UTF-16";
+        return "our engine, Pattern::FindAll(global) on UTF-16";
     }
     std::unique_ptr<CompiledSearch> Compile(const PatternSpec& pattern,
                                             const Haystack& haystack) const override {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <new>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 #include "platform/com/hresult.h"
 
 namespace vantello::engine::com_server {

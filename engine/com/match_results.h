@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::engine::com_server {
 

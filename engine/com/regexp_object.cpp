@@ -19,8 +19,8 @@ com::VARIANT_BOOL ToVariantBool(bool value) {
 
 }  // namespace
 
-const Regex& TRegExp::Compiled() {
-    if (!compiled_) compiled_.emplace(Regex::Compile(pattern_, flags_));
+const Pattern& TRegExp::Compiled() {
+    if (!compiled_) compiled_.emplace(Pattern::Compile(pattern_, flags_));
     return *compiled_;
 }
 
@@ -91,7 +91,7 @@ com::HRESULT TRegExp::Execute(com::BSTR source, com::IDispatch** matches) {
     if (!matches) return com::E_POINTER;
     *matches = nullptr;
     return GuardedCall([&] {
-        const Regex& regex = Compiled();
+        const Pattern& regex = Compiled();
         auto results = std::make_shared<MatchResults>();
         results->subject.assign(com::BstrView(source));
         results->matches = regex.FindAll(results->subject, global_);

@@ -9,7 +9,7 @@
 
 #include "engine/com/regexp_interfaces.h"
 #include "engine/com/server_object.h"
-#include "engine/regex.h"
+#include "engine/pattern.h"
 
 namespace vantello::engine::com_server {
 
@@ -29,14 +29,14 @@ class TRegExp final : public ServerObject<IRegExp2> {
 
   private:
     // The compiled pattern for the current settings; throws engine::Error for a bad pattern.
-    const Regex& Compiled();
+    const Pattern& Compiled();
     void SetFlag(unsigned flag, com::VARIANT_BOOL on);
     com::VARIANT_BOOL HasFlag(unsigned flag) const;
 
     std::u16string pattern_;
     unsigned flags_ = kNone;
     bool global_ = false;
-    std::optional<Regex> compiled_;  // empty until needed, and again after a setting changes
+    std::optional<Pattern> compiled_;  // empty until needed, and again after a setting changes
 };
 
 }  // namespace vantello::engine::com_server

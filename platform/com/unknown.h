@@ -29,7 +29,6 @@ struct IUnknown {
   protected:
     ~IUnknown() = default;  // objects go away through Release, never through delete
 };
-using IInterface = IUnknown;
 
 // Late binding is not used by the system: the type information and dispatch arguments are
 // left opaque, and our servers answer these four members with E_NOTIMPL.

@@ -181,7 +181,7 @@ std::string Narrow(std::u16string_view s) {
 }
 
 // Our matches in Node's result shape.
-nlohmann::json OurMatches(const Regex& re, const std::string& subject) {
+nlohmann::json OurMatches(const Pattern& re, const std::string& subject) {
     const std::u16string s = U16(subject);
     const MatchList all = re.FindAll(s, true);
     nlohmann::json out = nlohmann::json::array();
@@ -244,7 +244,7 @@ TEST(Differential, AgreesWithNodeOnTheSharedSubset) {
         nlohmann::json ours;
         try {
             ours = OurMatches(
-                Regex::Compile(U16(pattern), ignore_case ? unsigned(kIgnoreCase) : 0u), subject);
+                Pattern::Compile(U16(pattern), ignore_case ? unsigned(kIgnoreCase) : 0u), subject);
         } catch (const Error& e) {
             ADD_FAILURE() << "we rejected " << where << ": " << e.what() << " at " << e.offset();
             continue;

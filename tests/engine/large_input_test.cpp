@@ -30,14 +30,14 @@ TEST(LargeInput, HundredMegabytesStayBounded) {
     const long before = PeakResidentKb();
 
     // A greedy loop over the whole subject: the Pike VM runs, not a stack frame per unit.
-    const Regex whole = Regex::Compile(u"a+$", 0);
+    const Pattern whole = Pattern::Compile(u"a+$", 0);
     std::vector<std::int32_t> slots(2);
     ASSERT_TRUE(whole.Search(subject, 0, slots));
     EXPECT_EQ(slots[0], 0);
     EXPECT_EQ(slots[1], kUnits);
 
     // A required prefix that never occurs: the substring search answers.
-    EXPECT_FALSE(Regex::Compile(u"ab", 0).Test(subject));
+    EXPECT_FALSE(Pattern::Compile(u"ab", 0).Test(subject));
 
     const long after = PeakResidentKb();
     if (before > 0) {

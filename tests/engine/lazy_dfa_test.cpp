@@ -100,7 +100,7 @@ TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
     // about next_candidate) to the next search.
     const std::u16string shorter[] = {Dense(rng, 300), U16("ab"), U16("")};
     for (const Row& row : kRows) {
-        const Regex re = Regex::Compile(row.pattern, row.flags);
+        const Pattern re = Pattern::Compile(row.pattern, row.flags);
         ASSERT_TRUE(LazyDfa::Supports(re.program())) << Printable(row.pattern);
         for (const std::u16string& subject : subjects) {
             for (bool global : {true, false}) {
@@ -122,7 +122,7 @@ TEST(LazyDfa, SearchesFromEarlierPositionsAgree) {
     std::mt19937 rng(7);
     const std::u16string subject = Dense(rng, 20000);
     for (const Row& row : kRows) {
-        const Regex re = Regex::Compile(row.pattern, row.flags);
+        const Pattern re = Pattern::Compile(row.pattern, row.flags);
         Searcher dfa(re.program(), subject, MatcherChoice::kDfa);
         Searcher pike(re.program(), subject, MatcherChoice::kPikeVm);
         std::vector<std::int32_t> a(2 * std::size_t(re.groupCount() + 1)), b(a.size());

@@ -69,7 +69,7 @@ std::vector<LinearCase> CapturingLookaheadCases() {
 
 TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
     for (const LinearCase& c : Cases()) {
-        const Regex re = Regex::Compile(c.pattern, 0);
+        const Pattern re = Pattern::Compile(c.pattern, 0);
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
         for (MatcherChoice choice :
@@ -91,7 +91,7 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
 
 TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
     for (const LinearCase& c : CapturingLookaheadCases()) {
-        const Regex re = Regex::Compile(c.pattern, 0);
+        const Pattern re = Pattern::Compile(c.pattern, 0);
         const std::uint64_t bound =
             kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kDfa}) {
@@ -104,7 +104,7 @@ TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
     }
     // Every match of a global search runs the body from a new start: the captures still come out
     // right and the work stays linear.
-    const Regex re = Regex::Compile(u"(?=(a*))a", 0);
+    const Pattern re = Pattern::Compile(u"(?=(a*))a", 0);
     const std::u16string subject = Repeat(u"a", 10000);
     SearchStats stats;
     const MatchList all = re.FindAll(subject, true, &stats);
@@ -118,7 +118,7 @@ TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
 }
 
 TEST(Linearity, PublicStatsCountTheWork) {
-    const Regex re = Regex::Compile(u"(x+x+)+y", 0);
+    const Pattern re = Pattern::Compile(u"(x+x+)+y", 0);
     const std::u16string subject = Repeat(u"x", 5000);
     SearchStats stats;
     std::vector<std::int32_t> slots(4);
@@ -132,7 +132,7 @@ TEST(Linearity, PublicStatsCountTheWork) {
 
 TEST(Linearity, MatchesAreStillFoundAfterLongFailures) {
     // The visited set carries over between start positions and between FindAll searches.
-    const Regex re = Regex::Compile(u"(a|aa)*c", 0);
+    const Pattern re = Pattern::Compile(u"(a|aa)*c", 0);
     const std::u16string subject = Repeat(u"a", 3000) + u"c" + Repeat(u"a", 10) + u"c";
     const MatchList all = re.FindAll(subject, true);
     ASSERT_EQ(all.size(), 2u);
@@ -161,7 +161,7 @@ TEST(Linearity, BackreferenceMemoKeepsTheWorkPolynomial) {
          nullptr},
     };
     for (const Row& row : rows) {
-        const Regex re = Regex::Compile(row.pattern, 0);
+        const Pattern re = Pattern::Compile(row.pattern, 0);
         for (const int n : {20, 40, 80, 160}) {
             const std::u16string subject = row.subject(n);
             const std::uint64_t size = subject.size() + 1;
@@ -189,7 +189,7 @@ TEST(Linearity, BackreferenceMemoKeepsTheWorkPolynomial) {
 // The budget stays the last guard: six groups compared after the loop give keys beyond any
 // polynomial of a small degree, and the search stops instead of running on.
 TEST(Linearity, BackreferenceBudgetStopsSearchesBeyondTheMemo) {
-    const Regex re = Regex::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
+    const Pattern re = Pattern::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
     std::vector<std::int32_t> slots(14);
     for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
         try {

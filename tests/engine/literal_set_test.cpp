@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -103,7 +103,7 @@ TEST(LiteralSet, FromPatterns) {
         {u"(a)\\1|bc", 0, {}, false},           // a backreference first
     };
     for (const Row& row : rows) {
-        const Regex re = Regex::Compile(row.pattern, row.flags);
+        const Pattern re = Pattern::Compile(row.pattern, row.flags);
         const LiteralFacts& facts = re.program().facts;
         if (row.literals.empty()) {
             EXPECT_EQ(facts.literal_set, nullptr) << Printable(row.pattern);

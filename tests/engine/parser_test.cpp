@@ -78,7 +78,7 @@ class ParserErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(ParserErrorTest, ReportsNumberAndOffset) {
     const ErrorCase& c = GetParam();
     try {
-        Regex::Compile(c.pattern, 0);
+        Pattern::Compile(c.pattern, 0);
         ADD_FAILURE() << "compiled: " << Printable(c.pattern);
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), c.number) << Printable(c.pattern);
@@ -113,7 +113,7 @@ TEST(Parser, LenientFormsCompileWithTheirGroupCount) {
     };
     for (const auto& [pattern, groups] : cases) {
         try {
-            EXPECT_EQ(Regex::Compile(pattern, 0).groupCount(), groups) << Printable(pattern);
+            EXPECT_EQ(Pattern::Compile(pattern, 0).groupCount(), groups) << Printable(pattern);
         } catch (const Error& e) {
             ADD_FAILURE() << Printable(pattern) << ": " << e.number() << " at " << e.offset();
         }
@@ -145,7 +145,7 @@ std::u16string Nested(const std::u16string& open, const std::u16string& inner,
 
 TEST(Parser, HundredThousandNestedGroupsCompileAndMatch) {
     constexpr int kDepth = 100000;
-    const Regex groups = Regex::Compile(Nested(u"(", u"a", u")", kDepth), 0);
+    const Pattern groups = Pattern::Compile(Nested(u"(", u"a", u")", kDepth), 0);
     ASSERT_EQ(groups.groupCount(), kDepth);
     std::vector<std::int32_t> slots(2 * (kDepth + 1));
     ASSERT_TRUE(groups.Search(u"xa", 0, slots));
@@ -153,19 +153,19 @@ TEST(Parser, HundredThousandNestedGroupsCompileAndMatch) {
     EXPECT_EQ(slots[2 * kDepth], 1);
     EXPECT_EQ(slots[2 * kDepth + 1], 2);
 
-    EXPECT_TRUE(Regex::Compile(Nested(u"(?:", u"a", u")", kDepth), 0).Test(u"a"));
-    EXPECT_TRUE(Regex::Compile(Nested(u"(?=", u"a", u")", kDepth), 0).Test(u"a"));
-    EXPECT_FALSE(Regex::Compile(Nested(u"(?!", u"a", u")", kDepth), 0).Test(u"b"));
-    EXPECT_TRUE(Regex::Compile(Nested(u"(?:a|", u"b", u")", kDepth), 0).Test(u"b"));
-    EXPECT_TRUE(Regex::Compile(Nested(u"(?:", u"a", u")+", kDepth), 0).Test(u"aaa"));
+    EXPECT_TRUE(Pattern::Compile(Nested(u"(?:", u"a", u")", kDepth), 0).Test(u"a"));
+    EXPECT_TRUE(Pattern::Compile(Nested(u"(?=", u"a", u")", kDepth), 0).Test(u"a"));
+    EXPECT_FALSE(Pattern::Compile(Nested(u"(?!", u"a", u")", kDepth), 0).Test(u"b"));
+    EXPECT_TRUE(Pattern::Compile(Nested(u"(?:a|", u"b", u")", kDepth), 0).Test(u"b"));
+    EXPECT_TRUE(Pattern::Compile(Nested(u"(?:", u"a", u")+", kDepth), 0).Test(u"aaa"));
 }
 
 TEST(Parser, NestedLoopsThatCanMatchEmptyHaveADepthLimit) {
     // Each level can match empty, so each iteration's emptiness is checked at every level.
-    EXPECT_TRUE(Regex::Compile(Nested(u"(?:", u"a", u")*", 1000), 0).Test(u"aab"));
+    EXPECT_TRUE(Pattern::Compile(Nested(u"(?:", u"a", u")*", 1000), 0).Test(u"aab"));
     const std::u16string deep = Nested(u"(?:", u"a", u")*", 100000);
     try {
-        Regex::Compile(deep, 0);
+        Pattern::Compile(deep, 0);
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrSyntax);
@@ -176,7 +176,7 @@ TEST(Parser, NestedLoopsThatCanMatchEmptyHaveADepthLimit) {
 TEST(Parser, UnclosedDeepNestingReportsTheEnd) {
     std::u16string p(100000, u'(');
     try {
-        Regex::Compile(p, 0);
+        Pattern::Compile(p, 0);
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrExpectedParen);
@@ -186,13 +186,13 @@ TEST(Parser, UnclosedDeepNestingReportsTheEnd) {
 
 TEST(Parser, HugeCountedRepetitionIsOutOfMemoryNotACrash) {
     try {
-        Regex::Compile(u"((?:a{1000}){1000}){1000}", 0);
+        Pattern::Compile(u"((?:a{1000}){1000}){1000}", 0);
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrOutOfMemory);
     }
-    EXPECT_TRUE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(1000, u'a')));
-    EXPECT_FALSE(Regex::Compile(u"a{1000}", 0).Test(std::u16string(999, u'a')));
+    EXPECT_TRUE(Pattern::Compile(u"a{1000}", 0).Test(std::u16string(1000, u'a')));
+    EXPECT_FALSE(Pattern::Compile(u"a{1000}", 0).Test(std::u16string(999, u'a')));
 }
 
 // The program limit is checked against the copies a pattern asks for before any is emitted (a
@@ -203,21 +203,21 @@ TEST(Parser, CountsBeyondTheProgramLimitAreOutOfMemory) {
                                            u"(x{3000}|y){1000}", u"((a){2000}b?){2000}"};
     for (const std::u16string_view pattern : too_big) {
         try {
-            Regex::Compile(pattern, 0);
+            Pattern::Compile(pattern, 0);
             ADD_FAILURE() << "compiled";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), kErrOutOfMemory);
         }
     }
-    EXPECT_EQ(Regex::Compile(u"a{2000000}", 0).program().code.size(), 2000001u);
-    EXPECT_EQ(Regex::Compile(u"(?:a{0}){5000000}b", 0).program().code.size(), 2u);
+    EXPECT_EQ(Pattern::Compile(u"a{2000000}", 0).program().code.size(), 2000001u);
+    EXPECT_EQ(Pattern::Compile(u"(?:a{0}){5000000}b", 0).program().code.size(), 2u);
 }
 
 // Former bug (found by fuzzing): every copy of a counted repetition built its class again, and
 // under IgnoreCase each build closes the set over all units with case partners, so that
 // `(?:[\s\S]){1999990}` took 85 s to compile. The copies now share one set.
 TEST(Parser, CopiesOfACountedRepetitionShareTheirClass) {
-    const Regex re = Regex::Compile(u"(?:.){20000}[^a]", kIgnoreCase);
+    const Pattern re = Pattern::Compile(u"(?:.){20000}[^a]", kIgnoreCase);
     EXPECT_EQ(re.program().classes.size(), 2u);
     EXPECT_TRUE(re.Test(std::u16string(20000, u'x') + u"b"));
     EXPECT_FALSE(re.Test(std::u16string(20000, u'x') + u"A"));

@@ -33,7 +33,7 @@ const ReplaceCase kReplaceCases[] = {
 
 TEST(Replace, TokensAndIteration) {
     for (const ReplaceCase& c : kReplaceCases) {
-        const Regex re = Regex::Compile(c.pattern, 0);
+        const Pattern re = Pattern::Compile(c.pattern, 0);
         EXPECT_EQ(Printable(re.Replace(c.subject, c.replacement, c.global)), Printable(c.expected))
             << Printable(c.pattern) << " / " << Printable(c.replacement);
     }

@@ -2,7 +2,10 @@
 // the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/lazy_dfa.h"
+#include "engine/pike_vm.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -252,13 +255,13 @@ class SemanticsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     const Case& c = GetParam();
-    const Regex re = Regex::Compile(c.pattern, c.flags);
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
     // Forced, the backtracker keys its memo by captures from the first step on backreference
     // programs, where the automatic choice starts without memo.
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
         << "backtracker";
-    if (!re.program().has_backrefs) {
+    if (PikeVm::Supports(re.program())) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kPikeVm), c.expected)
             << "pike vm";
     }
@@ -267,13 +270,68 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     }
 }
 
+// A DFA cache that holds a few states: the DFA gives up part way through some rows' searches.
+constexpr std::size_t kTinyDfaCache = 1024;
+
+// The strategy's fallbacks on the whole table: a DFA cache that holds no state at all, one that
+// holds a few (the search falls back part way), and a visited-set bound of 0 bits, which gives
+// every search the Pike VM could take to it (captures on a DFA's span included).
+TEST_P(SemanticsTest, FallbacksGiveTheFlavourResult) {
+    const Case& c = GetParam();
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
+    for (const std::size_t cap : {std::size_t(0), kTinyDfaCache}) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
+                           SearchLimits{cap, kDefaultMaxMemoBits}),
+                  c.expected)
+            << "dfa cache of " << cap << " bytes";
+    }
+    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto,
+                       SearchLimits{LazyDfa::kDefaultCacheBytes, 0}),
+              c.expected)
+        << "no visited set";
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+// A cache that fills up in the middle of a global search: the DFA finds the first matches, gives
+// up, and the backtracker finds the rest, as it finds them all on its own. The pattern's DFA
+// needs a state per set of 'a's among the last eight units.
+TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
+    const Pattern re = Pattern::Compile(u"a[^c]{7}c", 0);
+    std::u16string subject;
+    std::uint32_t x = 1;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const unsigned r = (x >> 16) % 8;
+        subject += r == 0 ? u'c' : r < 4 ? u'a' : u'b';
+    }
+    auto matches = [&](MatcherChoice choice, const SearchLimits& limits, int* before_giving_up) {
+        Searcher searcher(re.program(), subject, choice, limits);
+        std::vector<std::int32_t> slots(2), all;
+        std::size_t from = 0;
+        while (from <= subject.size() && searcher.Search(from, slots)) {
+            if (before_giving_up && !searcher.dfa_gave_up()) ++*before_giving_up;
+            all.insert(all.end(), slots.begin(), slots.end());
+            from = std::size_t(slots[1]);
+        }
+        if (before_giving_up) {
+            EXPECT_TRUE(searcher.dfa_gave_up());
+        }
+        return all;
+    };
+    int by_dfa = 0;
+    const std::vector<std::int32_t> fallback =
+        matches(MatcherChoice::kAuto, SearchLimits{8192, kDefaultMaxMemoBits}, &by_dfa);
+    EXPECT_GT(by_dfa, 0);
+    EXPECT_LT(std::size_t(2 * by_dfa), fallback.size());
+    EXPECT_EQ(fallback, matches(MatcherChoice::kBacktracker, {}, nullptr));
+}
 
 // A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
 // from any start, in any order, still give what a fresh searcher gives.
 TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
     for (const Case& c : kCases) {
-        const Regex re = Regex::Compile(c.pattern, c.flags);
+        const Pattern re = Pattern::Compile(c.pattern, c.flags);
         const std::size_t width = 2 * std::size_t(re.groupCount() + 1);
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
             if (choice == MatcherChoice::kPikeVm && re.program().has_backrefs) continue;
@@ -309,14 +367,14 @@ TEST(LiteralFacts, PairsOfFirstUnits) {
                                          {u"ab|c|de|fg|hi", false, false},
                                          {u"[^a]bc", false, false},
                                          {u"(?:a|b|c|d|e)\\B(?:x|yz)", true, false}}) {
-        const Regex re = Regex::Compile(r.pattern, 0);
+        const Pattern re = Pattern::Compile(r.pattern, 0);
         EXPECT_EQ(!re.program().facts.pairs.empty(), r.pairs) << Printable(r.pattern);
         EXPECT_EQ(!re.program().facts.next_pairs.empty(), r.next_pairs) << Printable(r.pattern);
     }
 }
 
 TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
-    const Regex re = Regex::Compile(u"(a)|b", 0);
+    const Pattern re = Pattern::Compile(u"(a)|b", 0);
     const MatchList all = re.FindAll(u"xab", true);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all.groupCount(), 1);
@@ -336,9 +394,9 @@ TEST(SemanticsApi, FindAllAndSearchAgreeWithTheTable) {
 // a search that fails leaves it empty rather than half-filled.
 TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     MatchList list;
-    Regex::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
+    Pattern::Compile(u"(a)(b)?", 0).FindAll(u"ab a ab", true, list);
     ASSERT_EQ(list.size(), 3u);
-    Regex::Compile(u"x", 0).FindAll(u"axbx", true, list);
+    Pattern::Compile(u"x", 0).FindAll(u"axbx", true, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.groupCount(), 0);
     EXPECT_EQ(list.start(1), 3);
@@ -346,7 +404,7 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     // A backreference pattern that matches once, then runs out of its work budget.
     const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b";
     try {
-        Regex::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list);
+        Pattern::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), kErrTooComplex);
@@ -354,9 +412,9 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     EXPECT_EQ(list.size(), 0u);
 }
 
-TEST(SemanticsApi, RegexIsSharedAndReportsItsFlags) {
-    const Regex re = Regex::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
-    const Regex copy = re;
+TEST(SemanticsApi, PatternIsSharedAndReportsItsFlags) {
+    const Pattern re = Pattern::Compile(u"(x)(y)?", kIgnoreCase | kMultiline);
+    const Pattern copy = re;
     EXPECT_EQ(copy.groupCount(), 2);
     EXPECT_EQ(copy.flags(), unsigned(kIgnoreCase | kMultiline));
     EXPECT_EQ(&copy.program(), &re.program());

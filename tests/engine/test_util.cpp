@@ -23,9 +23,9 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
-std::string Describe(const Regex& re, std::u16string_view subject, bool global,
-                     MatcherChoice choice) {
-    Searcher searcher(re.program(), subject, choice);
+std::string Describe(const Pattern& re, std::u16string_view subject, bool global,
+                     MatcherChoice choice, const SearchLimits& limits) {
+    Searcher searcher(re.program(), subject, choice, limits);
     std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
     std::string out;
     std::size_t from = 0;

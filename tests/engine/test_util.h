@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/regex.h"
+#include "engine/pattern.h"
 #include "engine/search.h"
 
 namespace vantello::engine::testing {
@@ -16,8 +16,8 @@ std::string Printable(std::u16string_view text);
 
 // Every match (global) or the first one, as "@start:text,g1,g2" joined by " ; ";
 // a group that did not take part prints as "~"; no match prints as "none".
-// `choice` forces one matcher (iteration as in FindAll).
-std::string Describe(const Regex& re, std::u16string_view subject, bool global,
-                     MatcherChoice choice = MatcherChoice::kAuto);
+// `choice` forces one matcher (iteration as in FindAll); `limits` shrinks the strategy's bounds.
+std::string Describe(const Pattern& re, std::u16string_view subject, bool global,
+                     MatcherChoice choice = MatcherChoice::kAuto, const SearchLimits& limits = {});
 
 }  // namespace vantello::engine::testing

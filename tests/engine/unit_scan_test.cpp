@@ -176,9 +176,10 @@ TEST(UnitScan, NoLevelReadsPastTheTextsEnd) {
 
 TEST(UnitScan, UnitsDifferingOnlyInTheHighByteAreNotConfused) {
     const std::u16string text = u"\u0141\u4100\u0041";
-    EXPECT_EQ(FindUnit(text, 0, u'\u0041'), 2u);
+    const char16_t low[] = {u'\u0041'}, mixed[] = {u'\u4141'};
+    EXPECT_EQ(FindAnyUnit(text, 0, low), 2u);
     EXPECT_EQ(FindUnits(text + text, 1, u"\u0041\u0141"), 2u);
-    EXPECT_EQ(FindUnit(text, 0, u'\u4141'), kNotFound);
+    EXPECT_EQ(FindAnyUnit(text, 0, mixed), kNotFound);
 }
 
 }  // namespace

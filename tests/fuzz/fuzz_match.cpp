@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/lazy_dfa.h"
 #include "engine/parser.h"
+#include "engine/pattern.h"
 #include "engine/pike_vm.h"
 #include "engine/program.h"
-#include "engine/regex.h"
 #include "engine/search.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_matcher.h"
@@ -51,7 +52,7 @@ Matches FromList(const engine::MatchList& list) {
 }
 
 // FindAll's iteration with one forced matcher (as tests/engine's Describe does).
-Matches Forced(const engine::Regex& re, std::u16string_view subject, bool global,
+Matches Forced(const engine::Pattern& re, std::u16string_view subject, bool global,
                MatcherChoice choice) {
     engine::Searcher searcher(re.program(), subject, choice);
     std::vector<std::int32_t> slots(re.program().SlotCount());
@@ -108,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& pattern = in.fields[0];
     const std::u16string& subject = in.fields[1];
     if (pattern.size() > kMaxPattern || subject.size() > kMaxSubject) return 0;
-    std::optional<engine::Regex> compiled;
+    std::optional<engine::Pattern> compiled;
     try {
-        compiled = engine::Regex::Compile(pattern, in.flags);
+        compiled = engine::Pattern::Compile(pattern, in.flags);
     } catch (const engine::Error&) {
         return 0;  // fuzz_parse checks the errors
     }
-    const engine::Regex& re = *compiled;
+    const engine::Pattern& re = *compiled;
     const engine::Program& program = re.program();
 
     Matches all, first;
@@ -147,15 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail("Search finds a match after FindAll's last: " + Show(all), in);
     }
 
-    // Every matcher that can be forced. Backreference programs always run on the backtracker;
-    // the Pike VM does not take deeply nested lookaheads or check regions.
+    // Every matcher that can be forced, as each says it can run. The backtracker runs
+    // everything (backreference programs always run on it).
     std::vector<std::pair<const char*, MatcherChoice>> choices = {
         {"backtracker", MatcherChoice::kBacktracker}};
-    if (!program.has_backrefs && program.lookahead_depth <= engine::kMaxPikeLookaheadDepth &&
-        program.max_region_depth <= engine::kMaxContextDepth)
-        choices.push_back({"pike vm", MatcherChoice::kPikeVm});
+    if (engine::PikeVm::Supports(program)) choices.push_back({"pike vm", MatcherChoice::kPikeVm});
     // The lazy DFA finds the bounds; captures then come from a matcher run on that span.
-    if (program.dfa_supported) choices.push_back({"lazy dfa", MatcherChoice::kDfa});
+    if (engine::LazyDfa::Supports(program)) choices.push_back({"lazy dfa", MatcherChoice::kDfa});
     for (const auto& [name, choice] : choices) {
         Matches forced;
         try {

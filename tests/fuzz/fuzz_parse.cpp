@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/pattern.h"
 #include "engine/program.h"
-#include "engine/regex.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace vantello;
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::FuzzInput in = fuzz::DecodeInput(data, size, 1);
     const std::u16string& pattern = in.fields[0];
     try {
-        const engine::Regex re = engine::Regex::Compile(pattern, in.flags);
+        const engine::Pattern re = engine::Pattern::Compile(pattern, in.flags);
         if (re.groupCount() < 0 || re.flags() != in.flags)
             fuzz::Fail("bad groupCount or flags", in);
         if (engine::DumpProgram(re.program()).empty()) fuzz::Fail("empty program listing", in);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "engine/pattern.h"
 #include "engine/program.h"
-#include "engine/regex.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace vantello;
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string& pattern = in.fields[0];
     const std::u16string& subject = in.fields[1];
     const std::u16string& replacement = in.fields[2];
-    std::optional<engine::Regex> re;
+    std::optional<engine::Pattern> re;
     try {
-        re = engine::Regex::Compile(pattern, in.flags);
+        re = engine::Pattern::Compile(pattern, in.flags);
     } catch (const engine::Error&) {
         return 0;  // fuzz_parse checks the errors
     }

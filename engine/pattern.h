@@ -5,13 +5,16 @@
 //   parser.cpp       pattern text  -> syntax tree (syntax_tree.h)
 //   compiler.cpp     syntax tree   -> program (program.h, opcodes.h)
 //   literal_facts.cpp program      -> facts used to skip ahead (prefix, first units, anchoring)
+//   instruction.h    what each instruction accepts; program_analysis.h: the graph analyses
 //   search.cpp       the one place that decides how a search runs
-//   unit_scan.cpp    vectorised skip-ahead scans (SSE2, AVX2, AVX-512 chosen at run time)
-//   lazy_dfa.cpp     match bounds by a lazy DFA; span_captures.cpp fills their captures
+//   prefilter.cpp    skip-ahead to candidate starts; unit_scan.cpp: its vectorised scans
+//   lazy_dfa.cpp     match bounds by a lazy DFA (dfa_pool.cpp keeps its states between
+//                    searches); span_captures.cpp fills their captures
 //   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences)
 //   pike_vm.cpp      the breadth-first matcher for long subjects (bounded memory)
 //   lookahead_table.cpp  lookahead outcomes for a whole subject in one right-to-left pass
-//   regex.cpp        this class: compile, search, global iteration; replace.cpp: $ tokens
+//   pattern.cpp      this class: compile, search, global iteration; replace.cpp: $ tokens
+//   check.h          the engine's invariant checks (on in Debug, sanitizer and fuzzing builds)
 //
 // No Qt, no COM. Everything here is immutable after Compile and safe to share between threads.
 #pragma once
@@ -30,6 +33,7 @@ namespace vantello::engine {
 enum Flags : unsigned { kNone = 0, kIgnoreCase = 1, kMultiline = 2 };
 
 // Error numbers of the flavour (the COM layer reports them as HRESULT 0x800A0000 + number).
+// Their texts: ErrorDescription (error.cpp).
 inline constexpr int kErrOutOfMemory = 7;
 inline constexpr int kErrSyntax = 5017;
 inline constexpr int kErrUnexpectedQuantifier = 5018;
@@ -79,7 +83,7 @@ class MatchList {
     std::int32_t end(std::size_t i) const { return slots_[i * Stride() + 1]; }
 
   private:
-    friend class Regex;
+    friend class Pattern;
     std::size_t Stride() const noexcept { return 2 * std::size_t(group_count_ + 1); }
     int group_count_ = 0;
     std::vector<std::int32_t> slots_;
@@ -88,10 +92,10 @@ class MatchList {
 // A compiled pattern. Cheap to copy (the program is shared).
 // Slots of one match: slots[0], slots[1] = the whole match [start, end); slots[2k], slots[2k+1] =
 // group k; -1, -1 = the group did not take part.
-class Regex {
+class Pattern {
   public:
     // Throws Error: 5017..5021 with the offset of the fault, 7 when memory runs out.
-    static Regex Compile(std::u16string_view pattern, unsigned flags);
+    static Pattern Compile(std::u16string_view pattern, unsigned flags);
 
     int groupCount() const noexcept;
     unsigned flags() const noexcept;
@@ -120,7 +124,7 @@ class Regex {
     const Program& program() const noexcept { return *program_; }
 
   private:
-    explicit Regex(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
+    explicit Pattern(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
     std::shared_ptr<const Program> program_;
 };
 

@@ -1,10 +1,12 @@
-// The public Regex: compile (parse, compile, literal facts), search, global iteration.
-#include "engine/regex.h"
+// The public Pattern: compile (parse, compile, literal facts), search, global iteration.
+#include "engine/pattern.h"
 
 #include <limits>
 #include <new>
 
+#include "engine/check.h"
 #include "engine/compiler.h"
+#include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
 #include "engine/parser.h"
@@ -37,10 +39,11 @@ void CheckSubjectLength(std::u16string_view subject) {
 
 }  // namespace
 
-Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
+Pattern Pattern::Compile(std::u16string_view pattern, unsigned flags) {
     return TranslatingOutOfMemory([&] {
         const ParsedPattern parsed = Parse(pattern);
         std::unique_ptr<Program> program = CompileTree(parsed, flags & (kIgnoreCase | kMultiline));
+        VANTELLO_ENGINE_CHECK(WellFormed(*program));
         program->facts = ComputeLiteralFacts(*program);
         program->lookahead_depth = LookaheadDepth(*program);
         program->dfa_supported = LazyDfa::Supports(*program);
@@ -48,22 +51,22 @@ Regex Regex::Compile(std::u16string_view pattern, unsigned flags) {
             program->dfa_pool = std::make_shared<DfaPool>();
             program->span_plan = SpanCapturePlan::For(*program);
         }
-        return Regex(std::shared_ptr<const Program>(std::move(program)));
+        return Pattern(std::shared_ptr<const Program>(std::move(program)));
     });
 }
 
-int Regex::groupCount() const noexcept {
+int Pattern::groupCount() const noexcept {
     return int(program_->group_count);
 }
-unsigned Regex::flags() const noexcept {
+unsigned Pattern::flags() const noexcept {
     return program_->flags;
 }
 
-bool Regex::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
-                   SearchStats* stats) const {
+bool Pattern::Search(std::u16string_view subject, std::size_t from, std::span<std::int32_t> slots,
+                     SearchStats* stats) const {
     if (slots.size() != program_->SlotCount())
-        throw std::invalid_argument("Regex::Search: wrong slot count");
-    if (from > subject.size()) throw std::out_of_range("Regex::Search: start beyond the subject");
+        throw std::invalid_argument("Pattern::Search: wrong slot count");
+    if (from > subject.size()) throw std::out_of_range("Pattern::Search: start beyond the subject");
     CheckSubjectLength(subject);
     return TranslatingOutOfMemory([&] {
         Searcher searcher(*program_, subject);
@@ -73,19 +76,19 @@ bool Regex::Search(std::u16string_view subject, std::size_t from, std::span<std:
     });
 }
 
-bool Regex::Test(std::u16string_view subject) const {
+bool Pattern::Test(std::u16string_view subject) const {
     std::vector<std::int32_t> slots(program_->SlotCount());
     return Search(subject, 0, slots);
 }
 
-MatchList Regex::FindAll(std::u16string_view subject, bool global, SearchStats* stats) const {
+MatchList Pattern::FindAll(std::u16string_view subject, bool global, SearchStats* stats) const {
     MatchList list;
     FindAll(subject, global, list, stats);
     return list;
 }
 
-void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out,
-                    SearchStats* stats) const {
+void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out,
+                      SearchStats* stats) const {
     out.group_count_ = int(program_->group_count);
     std::vector<std::int32_t>& all = out.slots_;
     all.clear();
@@ -110,8 +113,8 @@ void Regex::FindAll(std::u16string_view subject, bool global, MatchList& out,
     }
 }
 
-std::u16string Regex::Replace(std::u16string_view subject, std::u16string_view replacement,
-                              bool global) const {
+std::u16string Pattern::Replace(std::u16string_view subject, std::u16string_view replacement,
+                                bool global) const {
     const MatchList matches = FindAll(subject, global);
     return TranslatingOutOfMemory([&] {
         std::u16string out;

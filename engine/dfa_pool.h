@@ -1,0 +1,45 @@
+// Lazy DFAs kept between the searches of one program: the states a DFA built for one subject
+// are reused by the next search instead of being built again. A DfaLease checks a DFA out of the
+// program's pool for one search session (a Searcher) and checks it back in at its end.
+// Tested by tests/engine/semantics_test.cpp and lazy_dfa_test.cpp (searches in a row).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/lazy_dfa.h"
+
+namespace vantello::engine {
+
+// Idle DFAs of one program (each DFA serves one search at a time).
+struct DfaPool {
+    static constexpr std::size_t kMaxKept = 4;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<LazyDfa>> free;
+};
+
+class DfaLease {
+  public:
+    // A DFA from the program's pool, or a new one. Only DFAs with the default cache cap are
+    // pooled: a test's tiny cap must not leak into later searches, nor a full cache into it.
+    DfaLease(const Program& program, std::size_t max_cache_bytes);
+    // Checks the DFA in, unless its cache passed the cap (MarkGaveUp): such a DFA is dropped.
+    ~DfaLease();
+    DfaLease(const DfaLease&) = delete;
+    DfaLease& operator=(const DfaLease&) = delete;
+
+    LazyDfa& dfa() noexcept { return *dfa_; }
+    void MarkGaveUp() noexcept { gave_up_ = true; }
+    // Work done by this lease's searches (a pooled DFA's counter started before).
+    std::uint64_t steps() const noexcept { return dfa_->steps() - steps_before_; }
+
+  private:
+    std::shared_ptr<DfaPool> pool_;  // null: not pooled
+    std::unique_ptr<LazyDfa> dfa_;
+    std::uint64_t steps_before_ = 0;
+    bool gave_up_ = false;
+};
+
+}  // namespace vantello::engine

@@ -1,0 +1,103 @@
+#include "engine/prefilter.h"
+
+#include <span>
+
+#include "engine/literal_facts.h"
+#include "engine/literal_set.h"
+#include "engine/unit_scan.h"
+
+namespace vantello::engine {
+
+namespace {
+
+// Past 16 literals the nibble tables pass most positions of prose (every bucket holds several
+// literals; 60 words measured slower than the pair test of kPairs and the DFA).
+constexpr std::size_t kMaxLiteralsForSetSearch = 16;
+
+}  // namespace
+
+Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
+    : facts_(facts), subject_(subject) {
+    std::size_t count = 0;  // first units
+    for (const UnitRange& r : facts.first_units.ranges())
+        count += std::size_t(r.second - r.first) + 1;
+    const bool small_set =
+        facts.literal_set && facts.literal_set->size() <= kMaxLiteralsForSetSearch;
+    if (!facts.prefix.empty()) {
+        kind_ = Kind::kPrefix;
+    } else if (small_set && (count > 4 || !facts.has_first_units)) {
+        // Up to four first units the one-unit scan of kUnits is faster (capitals are rare).
+        kind_ = Kind::kLiteralSet;
+    } else if (facts.line_anchored && !facts.anchored_start) {
+        kind_ = Kind::kLineStarts;
+    } else if (facts.has_first_units) {
+        if (count > 4 && !facts.pairs.empty()) {
+            kind_ = Kind::kPairs;
+        } else if (count <= 4) {
+            for (const UnitRange& r : facts.first_units.ranges())
+                for (std::uint32_t u = r.first; u <= r.second; ++u)
+                    units_[unit_count_++] = char16_t(u);
+            kind_ = Kind::kUnits;
+        } else {
+            kind_ = Kind::kTable;
+        }
+    }
+}
+
+bool Prefilter::PairsAllow(std::size_t i) const {
+    const char16_t* const text = subject_.data();
+    const std::size_t n = subject_.size();
+    if (facts_.pairs.empty() || i + 1 >= n) return true;
+    const std::uint32_t h = PairHash(text[i], text[i + 1]);
+    if (!((facts_.pairs[h >> 6] >> (h & 63)) & 1)) return false;
+    if (facts_.next_pairs.empty() || i + 2 >= n) return true;
+    const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
+    return (facts_.next_pairs[g >> 6] >> (g & 63)) & 1;
+}
+
+std::size_t Prefilter::NextCandidate(std::size_t from) const {
+    switch (kind_) {
+        case Kind::kNone:
+            return from;
+        case Kind::kPrefix:
+            return FindUnits(subject_, from, facts_.prefix);
+        case Kind::kLiteralSet:
+            return facts_.literal_set->Find(subject_, from);
+        case Kind::kUnits: {
+            const std::span<const char16_t> units(units_, unit_count_);
+            for (std::size_t at = from;; ++at) {
+                at = FindAnyUnit(subject_, at, units);
+                if (at == kNotFound || PairsAllow(at)) return at;
+            }
+        }
+        case Kind::kLineStarts: {
+            if (from == 0) return 0;
+            static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};
+            const std::size_t at = FindAnyUnit(subject_, from - 1, kLineBreaks);
+            return at == kNotFound ? kNotFound : at + 1;
+        }
+        case Kind::kPairs: {
+            const std::uint64_t* const bits = facts_.pairs.data();
+            const std::uint64_t* const next_bits =
+                facts_.next_pairs.empty() ? nullptr : facts_.next_pairs.data();
+            const char16_t* const text = subject_.data();
+            const std::size_t n = subject_.size();
+            for (std::size_t i = from; i + 1 < n; ++i) {
+                const std::uint32_t h = PairHash(text[i], text[i + 1]);
+                if (!((bits[h >> 6] >> (h & 63)) & 1)) continue;
+                if (!next_bits) return i;
+                if (i + 2 >= n) break;  // every match has a third unit
+                const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
+                if ((next_bits[g >> 6] >> (g & 63)) & 1) return i;
+            }
+            return kNotFound;
+        }
+        case Kind::kTable:
+            break;
+    }
+    for (std::size_t i = from; i < subject_.size(); ++i)
+        if (facts_.first_units.Contains(subject_[i])) return i;
+    return kNotFound;
+}
+
+}  // namespace vantello::engine

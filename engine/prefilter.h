@@ -1,0 +1,55 @@
+// The prefilter: skips ahead to the positions where a match may start, the first step of every
+// search (search.cpp). Its contract, which the strategy relies on:
+//   - no false negatives: every position where a match starts is a candidate;
+//   - false positives allowed: a candidate need not start a match, the matcher decides.
+// Its kind is chosen once from the program's literal facts (literal_facts.h), cheapest first;
+// what each costs per unit of text skipped:
+//   kPrefix      a required literal prefix: a vectorised substring search (FindUnits), which
+//                tests the needle's two rarest units together, a fraction of a cycle per unit;
+//   kLiteralSet  2 to 16 literals that every match starts with, and more than four first units
+//                (alternations of words): the multi-literal search of literal_set.h, which
+//                tests the first three units of 32 positions at a time, about a cycle per unit;
+//   kLineStarts  a pattern anchored at a Multiline ^: position 0 and the units after \n or \r,
+//                found by a vectorised scan for those two units;
+//   kUnits       one to four possible first units: a vectorised scan for them, each hit then
+//                weighed by the first two (three) units of every match (PairsAllow), which
+//                weeds out most false starts of case-insensitive words;
+//   kPairs       more first units, but known first two (three) units: one bit test of the pair
+//                at each position, a few cycles per unit;
+//   kTable       otherwise the first-unit set, one set test per unit;
+//   kNone        nothing known: every position is a candidate.
+// An empty literal fact builds no prefilter of that kind. Tested by tests/engine/semantics_test.cpp
+// (rows for each kind), unit_scan_test.cpp and literal_set_test.cpp (the scans).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "engine/program.h"
+
+namespace vantello::engine {
+
+class Prefilter {
+  public:
+    enum class Kind { kNone, kPrefix, kLiteralSet, kUnits, kPairs, kTable, kLineStarts };
+
+    // `facts` must outlive the prefilter.
+    Prefilter(const LiteralFacts& facts, std::u16string_view subject);
+
+    Kind kind() const noexcept { return kind_; }
+
+    // The first candidate at or after `from`, or npos when there is none.
+    std::size_t NextCandidate(std::size_t from) const;
+
+  private:
+    // Whether a match can start at `i` as far as its first three units tell (LiteralFacts::pairs).
+    bool PairsAllow(std::size_t i) const;
+
+    const LiteralFacts& facts_;
+    std::u16string_view subject_;
+    Kind kind_ = Kind::kNone;
+    char16_t units_[4] = {};
+    std::size_t unit_count_ = 0;
+};
+
+}  // namespace vantello::engine
