@@ -24,6 +24,9 @@ class BackrefMemo {
     // Past this many states the set stops growing: further states are not memoised and the step
     // budget bounds the search.
     static constexpr std::uint32_t kMaxEntries = std::uint32_t(1) << 20;
+    // The text hashes take 16 bytes per unit of the subject: longer subjects are searched under
+    // the step budget alone (64 MB at most for the tables).
+    static constexpr std::size_t kMaxSubjectLength = std::size_t(1) << 22;
 
     BackrefMemo(const Program& program, std::u16string_view subject);
 

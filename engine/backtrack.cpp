@@ -84,8 +84,8 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
       memo_slots_(program.memo_slots),
       values_(program.ValueCount(), -1) {
     if (memoise && program.has_backrefs) {
-        keyed_allowed_ = true;
-        step_check_ = std::min(step_budget, keyed_memo_after);
+        keyed_allowed_ = subject.size() <= BackrefMemo::kMaxSubjectLength;
+        if (keyed_allowed_) step_check_ = std::min(step_budget, keyed_memo_after);
     } else if (memoise) {
         const std::uint64_t words = (MemoBits(program, subject.size()) + 63) / 64;
         // calloc: large zeroed blocks come straight from fresh pages, no clearing pass.
