@@ -6,6 +6,7 @@
 
 #include "engine/lazy_dfa.h"
 #include "engine/pike_vm.h"
+#include "engine/span_captures.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -325,6 +326,22 @@ TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
     EXPECT_GT(by_dfa, 0);
     EXPECT_LT(std::size_t(2 * by_dfa), fallback.size());
     EXPECT_EQ(fallback, matches(MatcherChoice::kBacktracker, {}, nullptr));
+}
+
+// The engine's checks fire in the builds that have them (Debug, sanitizer, fuzzing): the
+// captures' matcher of DFA spans, handed a program the DFA refuses, stops with the broken
+// invariant named instead of reporting no match.
+TEST(EngineChecks, SpanCapturesOnAProgramTheDfaRefusesStopsTheProcess) {
+#if defined(VANTELLO_ENGINE_CHECKS) && VANTELLO_ENGINE_CHECKS
+    const Pattern re = Pattern::Compile(u"(?=a)a", 0);
+    ASSERT_FALSE(LazyDfa::Supports(re.program()));
+    SpanCaptures captures(re.program());
+    std::vector<std::int32_t> slots(2);
+    EXPECT_DEATH(captures.MatchAt(u"a", 0, 1, slots),
+                 "engine check failed: .*SpanCaptures runs DFA programs only");
+#else
+    GTEST_SKIP() << "engine checks are off in this build type";
+#endif
 }
 
 // A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
