@@ -7,7 +7,11 @@
 // statistics), normally in a forked child; report.cpp prints the tables and the target checks.
 // The engines sit behind peer.h, one adapter file each; scan_floor.cpp measures the plain UTF-16
 // scan that the no-match workload is judged against; own_workloads.cpp adds our own rows.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +26,8 @@
 #include "bench/regex/scan_floor.h"
 #include "bench/regex/text.h"
 #include "bench/regex/workloads.h"
+
+extern char** environ;
 
 namespace vantello::bench {
 namespace {
@@ -53,6 +59,23 @@ std::vector<std::unique_ptr<Peer>> SelectPeers(const std::vector<std::string>& w
     }
     return chosen;
 }
+
+#ifdef VANTELLO_BENCH_HAVE_ENGINE
+// `vantello-bench --memory` started anew: a forked child of this process would count the
+// haystacks and results already in memory in its peak resident size. Returns its exit status.
+int RunMemoryInFreshProcess() {
+    std::fflush(stdout);
+    char self[] = "/proc/self/exe";
+    char flag[] = "--memory";
+    char* argv[] = {self, flag, nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self, nullptr, nullptr, argv, environ) != 0) return 2;
+    int wstatus = 0;
+    while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 2;
+}
+#endif
 
 // One-workload mode: one line for an external harness.
 int RunHarness(const Options& o) {
@@ -204,8 +227,8 @@ int RunTable(const Options& o) {
 #ifdef VANTELLO_BENCH_HAVE_ENGINE
     if (o.only.empty() &&
         std::find(engine_names.begin(), engine_names.end(), kOurEngine) != engine_names.end()) {
-        std::printf("\n== Memory budget (the same as vantello-bench --memory)\n");
-        const int memory = RunMemory();
+        std::printf("\n== Memory budget (vantello-bench --memory, in a fresh process)\n");
+        const int memory = RunMemoryInFreshProcess();
         std::printf(
             "memory budget (peak RSS <= 3 x UTF-16 size + 64 B per match, every case): %s\n",
             memory == 0 ? "met" : "NOT met");
