@@ -35,10 +35,18 @@
 // the rest of the path writes, see Body in backtrack.h); a later run that enters such a state
 // replays the summary and ends the body there, so each body state runs once in all.
 //
-// With backreferences the captures matter and nothing is memoised; the work bound of the search
-// (step_budget) stops it, counting the units each backreference compares.
+// With backreferences the captures matter: a state's outcome also depends on the text of the
+// groups a later backreference compares and on the pending starts a later GroupEnd copies
+// (BackrefKeyShapes). Once a search has run more than a few steps per unit, failed states are
+// kept in a set keyed by those too (backref_memo.h); the same argument then holds with the key
+// in place of (pc, position, context), and the work is polynomial instead of exponential: for a
+// fixed pattern the keys are bounded by a power of the subject length. Greedy loops over
+// memoised units then go one unit at a time, each state entering the set. The work bound of the
+// search (step_budget) remains the last guard, for patterns whose keys are too many; it counts
+// the units each backreference compares.
 #include "engine/backtrack.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -66,15 +74,20 @@ bool Backtracker::CanMemoise(const Program& program, std::size_t subject_length,
 }
 
 Backtracker::Backtracker(const Program& program, std::u16string_view subject, bool memoise,
-                         std::uint64_t step_budget, LookaheadTable* lookaheads)
+                         std::uint64_t step_budget, LookaheadTable* lookaheads,
+                         std::uint64_t keyed_memo_after)
     : program_(program),
       subject_(subject),
       lookaheads_(lookaheads && lookaheads->usable() ? lookaheads : nullptr),
       length_(std::int32_t(subject.size())),
       step_budget_(step_budget),
+      step_check_(step_budget),
       memo_slots_(program.memo_slots),
       values_(program.ValueCount(), -1) {
-    if (memoise) {
+    if (memoise && program.has_backrefs) {
+        keyed_allowed_ = subject.size() <= BackrefMemo::kMaxSubjectLength;
+        if (keyed_allowed_) step_check_ = std::min(step_budget, keyed_memo_after);
+    } else if (memoise) {
         const std::uint64_t words = (MemoBits(program, subject.size()) + 63) / 64;
         // calloc: large zeroed blocks come straight from fresh pages, no clearing pass.
         visited_.reset(
@@ -85,6 +98,16 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
     SetUpRuns();
     entry_test_ = FirstTest(0);
     stack_.reserve(64);
+    if (keyed_allowed_ && keyed_memo_after == 0) StartKeyedMemo();
+}
+
+void Backtracker::StartKeyedMemo() {
+    keyed_ = std::make_unique<BackrefMemo>(program_, subject_);
+    step_check_ = step_budget_;
+    // A loop unit that is memoised goes one unit at a time, so that each of its states enters
+    // the set with the captures of the moment (a run frame could not unmark them later).
+    for (std::size_t pc = 0; pc < run_.size(); ++pc)
+        if (program_.memo_base[pc] != Program::kNone) run_[pc] = 0;
 }
 
 void Backtracker::SetUpRuns() {
@@ -237,6 +260,15 @@ std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
 }
 
 // Marks the state visited; false when it was already (it is known to fail).
+bool Backtracker::EnterKeyedState(std::uint32_t pc, std::int32_t pos) {
+    const std::uint32_t slot = MemoSlot(pc, pos);
+    if (slot == Program::kNone) return true;
+    const std::uint32_t entry = keyed_->Enter(pc, slot, pos, values_.data());
+    if (entry == BackrefMemo::kKnownToFail) return false;
+    if (entry != BackrefMemo::kNotKept) stack_.push_back(MakeFrame(kVisited, entry, pos));
+    return true;
+}
+
 bool Backtracker::EnterState(std::uint32_t pc, std::int32_t pos) {
     const std::uint32_t slot = MemoSlot(pc, pos);
     if (slot == Program::kNone) return true;  // context too deep to key: not memoised
@@ -252,8 +284,12 @@ bool Backtracker::EnterState(std::uint32_t pc, std::int32_t pos) {
 void Backtracker::UnmarkFrame(std::size_t i) {
     const Frame f = stack_[i];
     if (KindOf(f) == kVisited) {
-        Unmark(PayloadOf(f), f.pos);
-    } else if (KindOf(f) == kRun) {
+        if (keyed_) {
+            keyed_->Unmark(PayloadOf(f));
+        } else {
+            Unmark(PayloadOf(f), f.pos);
+        }
+    } else if (KindOf(f) == kRun && visited_) {
         const std::uint32_t slot = program_.memo_base[PayloadOf(f)];
         for (std::int32_t q = stack_[i - 1].pos; q <= f.pos; ++q) Unmark(slot, q);
     }
@@ -351,7 +387,7 @@ bool Backtracker::LookEnd(std::uint32_t& pc, std::int32_t& pos) {
             const Frame f = stack_[i];
             if (KindOf(f) == kUndo) {
                 stack_[out++] = f;
-            } else if (visited_) {
+            } else if (visited_ || keyed_) {
                 UnmarkFrame(i);
             }
         }
@@ -364,7 +400,7 @@ bool Backtracker::LookEnd(std::uint32_t& pc, std::int32_t& pos) {
         const Frame f = stack_[i];
         if (KindOf(f) == kUndo) {
             values_[PayloadOf(f)] = f.pos;
-        } else if (visited_) {
+        } else if (visited_ || keyed_) {
             UnmarkFrame(i);
         }
     }
@@ -430,23 +466,39 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
         dirty_values_ = false;
     }
     stack_.clear();
-    if (!visited_) return Attempt<false, false>(start, slots);
-    if (bodies_.empty()) return Attempt<true, false>(start, slots);
-    return Attempt<true, true>(start, slots);
+    const std::int32_t pos = std::int32_t(start);
+    if (keyed_) return Attempt<Memo::kKeyed, false>(start, 0, pos, slots) == Outcome::kMatched;
+    if (!visited_) {
+        const Outcome outcome = Attempt<Memo::kOff, false>(start, 0, pos, slots);
+        if (outcome != Outcome::kStartKeyedMemo) return outcome == Outcome::kMatched;
+        // The states on the current path stay unmarked: a smaller set, still a sound one.
+        StartKeyedMemo();
+        return Attempt<Memo::kKeyed, false>(start, resume_pc_, resume_pos_, slots) ==
+               Outcome::kMatched;
+    }
+    if (bodies_.empty())
+        return Attempt<Memo::kBits, false>(start, 0, pos, slots) == Outcome::kMatched;
+    return Attempt<Memo::kBits, true>(start, 0, pos, slots) == Outcome::kMatched;
 }
 
-template <bool kMemo, bool kBodies>
-bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
+template <Backtracker::Memo kMemo, bool kBodies>
+Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc, std::int32_t pos,
+                                          std::span<std::int32_t> slots) {
     const Inst* const code = program_.code.data();
     const std::uint32_t* const memo_base = program_.memo_base.data();
     const unsigned char* const run = run_.data();
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
-    std::uint32_t pc = 0;
-    std::int32_t pos = std::int32_t(start);
 
     for (;;) {
-        if (++steps_ > step_budget_) throw Error(kErrTooComplex);
+        if (++steps_ > step_check_) {
+            if (steps_ > step_budget_) throw Error(kErrTooComplex);
+            if constexpr (kMemo == Memo::kOff) {
+                resume_pc_ = pc;
+                resume_pos_ = pos;
+                return Outcome::kStartKeyedMemo;
+            }
+        }
         bool ok = true;
         if constexpr (kBodies) {
             if (body_of_[pc] != Program::kNone && memo_base[pc] != Program::kNone &&
@@ -455,8 +507,10 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                 continue;
             }
         }
-        if constexpr (kMemo) {
+        if constexpr (kMemo == Memo::kBits) {
             if (memo_base[pc] != Program::kNone) ok = EnterState(pc, pos);
+        } else if constexpr (kMemo == Memo::kKeyed) {
+            if (memo_base[pc] != Program::kNone) ok = EnterKeyedState(pc, pos);
         }
         if (ok) {
             const Inst& in = code[pc];
@@ -465,7 +519,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ok = pos < n && AcceptsUnit<Opcode::kChar>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        ok = RunLoop<kMemo>(pc, pos);
+                        ok = RunLoop<kMemo == Memo::kBits>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -474,7 +528,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ok = pos < n && AcceptsUnit<Opcode::kCharFold>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        ok = RunLoop<kMemo>(pc, pos);
+                        ok = RunLoop<kMemo == Memo::kBits>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -483,7 +537,7 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     ok = pos < n && AcceptsUnit<Opcode::kClass>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        ok = RunLoop<kMemo>(pc, pos);
+                        ok = RunLoop<kMemo == Memo::kBits>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -550,15 +604,15 @@ bool Backtracker::Attempt(std::uint32_t start, std::span<std::int32_t> slots) {
                     slots[1] = pos;
                     for (std::size_t i = 2; i < slots.size(); ++i) slots[i] = values_[i];
                     // The states still on the stack lie on the successful path: unmark them.
-                    if constexpr (kMemo)
+                    if constexpr (kMemo != Memo::kOff)
                         for (std::size_t i = 0; i < stack_.size(); ++i) UnmarkFrame(i);
                     stack_.clear();
                     dirty_values_ = true;
-                    return true;
+                    return Outcome::kMatched;
                 }
             }
         }
-        if (!ok && !Backtrack(pc, pos)) return false;
+        if (!ok && !Backtrack(pc, pos)) return Outcome::kFailed;
     }
 }
 

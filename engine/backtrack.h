@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backref_memo.h"
 #include "engine/program.h"
 
 namespace vantello::engine {
@@ -22,12 +23,16 @@ inline constexpr std::uint64_t kDefaultMaxMemoBits = std::uint64_t(1) << 23;
 
 class Backtracker {
   public:
-    // memoise: keep a visited set of failed states (only valid without backreferences).
+    // memoise: keep a set of failed states. Without backreferences a visited bit per state, from
+    // the start; with them a set keyed by the captures too (backref_memo.h), from the moment
+    // more than `keyed_memo_after` steps have run (most such searches never get there, and
+    // they are cheaper without it).
     // step_budget: Error(kErrTooComplex) once more work than this is spent (instructions run
     // plus units compared by backreferences).
     // lookaheads: outcomes of the lookaheads on this subject (null or unusable: bodies are run).
     Backtracker(const Program& program, std::u16string_view subject, bool memoise,
-                std::uint64_t step_budget, LookaheadTable* lookaheads = nullptr);
+                std::uint64_t step_budget, LookaheadTable* lookaheads = nullptr,
+                std::uint64_t keyed_memo_after = 0);
     ~Backtracker();
     Backtracker(const Backtracker&) = delete;
     Backtracker& operator=(const Backtracker&) = delete;
@@ -71,10 +76,16 @@ class Backtracker {
     static Kind KindOf(Frame f) { return Kind(f.word >> kKindShift); }
     static std::uint32_t PayloadOf(Frame f) { return f.word & kPayloadMask; }
 
-    // The matching loop, specialised on whether states are memoised and whether lookahead
-    // bodies with captures run (summaries).
-    template <bool kMemo, bool kBodies>
-    bool Attempt(std::uint32_t start, std::span<std::int32_t> slots);
+    // How failed states are remembered: not at all, a bit per state, or keyed by captures too.
+    enum class Memo { kOff, kBits, kKeyed };
+    enum class Outcome { kFailed, kMatched, kStartKeyedMemo };
+    // The matching loop from (pc, pos) of the attempt at `start`, specialised on the memo and on
+    // whether lookahead bodies with captures run (summaries). kStartKeyedMemo: the loop stopped
+    // at (resume_pc_, resume_pos_) for the keyed memo to take over.
+    template <Memo kMemo, bool kBodies>
+    Outcome Attempt(std::uint32_t start, std::uint32_t pc, std::int32_t pos,
+                    std::span<std::int32_t> slots);
+    void StartKeyedMemo();
     template <bool kMemo>
     bool RunLoop(std::uint32_t& pc, std::int32_t& pos);
     // The highest position in [low, from] where the test after the loop at `unit_pc` can pass
@@ -83,6 +94,7 @@ class Backtracker {
     bool Passes(std::uint32_t pc, std::int32_t pos);
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
+    bool EnterKeyedState(std::uint32_t pc, std::int32_t pos);
     void SetValue(std::uint32_t index, std::int32_t value);
     std::uint64_t Bit(std::uint32_t slot, std::int32_t pos) const {
         return std::uint64_t(pos) * memo_slots_ + slot;
@@ -130,6 +142,13 @@ class Backtracker {
     LookaheadTable* lookaheads_;
     std::int32_t length_;
     std::uint64_t step_budget_;
+    // The step count at which the loop stops to check: the budget, or earlier the moment the
+    // keyed memo starts.
+    std::uint64_t step_check_;
+    std::unique_ptr<BackrefMemo> keyed_;  // programs with backreferences, once started
+    bool keyed_allowed_ = false;
+    std::uint32_t resume_pc_ = 0;
+    std::int32_t resume_pos_ = 0;
     std::uint64_t memo_slots_;
     std::uint64_t steps_ = 0;
     // Per pc: 1 for the unit instruction of a greedy one-unit loop (x then Split(x, x + 2)) that

@@ -8,6 +8,7 @@
 
 #include "engine/check.h"
 #include "engine/instruction.h"
+#include "engine/literal_set.h"
 #include "engine/program_analysis.h"
 
 namespace vantello::engine {
@@ -133,6 +134,80 @@ std::vector<std::uint64_t> UnitPairs(const Program& p, int depth) {
     return bits;
 }
 
+// The literals every match starts with, in the priority order of their paths, each path from
+// the entry followed through exact units (a case-folded unit branches into the units it
+// accepts) up to the first instruction that is not one, or kMaxLiteralLength units. Assertions
+// and lookaheads are stepped over (the set is then a superset). `exact`: every path reached
+// Match right after its units, through nothing but Split and Jump. False: no such set (a path
+// with no unit, a backreference first, too many literals or steps).
+bool PrefixLiterals(const Program& p, std::vector<std::u16string>& out, bool& exact) {
+    constexpr std::size_t kMaxLiteralLength = 16;
+    constexpr std::size_t kMaxSteps = 100'000;
+    struct Path {
+        std::uint32_t pc;
+        std::u16string units;
+        std::uint32_t idle;  // instructions since the last unit: a cycle ends the literal
+    };
+    std::vector<Path> work{{0, {}, 0}};
+    std::vector<char16_t> accepted;
+    exact = true;
+    std::size_t steps = 0;
+    auto end_path = [&](Path& path, bool complete) {
+        if (path.units.empty() || out.size() == LiteralSet::kMaxLiterals) return false;
+        exact = exact && complete;
+        out.push_back(std::move(path.units));
+        return true;
+    };
+    while (!work.empty()) {
+        Path path = std::move(work.back());
+        work.pop_back();
+        for (;;) {
+            if (++steps > kMaxSteps) return false;
+            const Inst& in = p.code[path.pc];
+            if (path.idle > p.code.size()) {
+                if (!end_path(path, false)) return false;
+                break;
+            }
+            if (in.op == Opcode::kChar || in.op == Opcode::kCharFold) {
+                if (path.units.size() == kMaxLiteralLength ||
+                    !UnitsOf(p, in, LiteralSet::kMaxLiterals, accepted)) {
+                    if (!end_path(path, false)) return false;
+                    break;
+                }
+                // Later variants wait on the stack in reverse, so the first is taken first.
+                for (std::size_t v = accepted.size(); v-- > 1;)
+                    work.push_back({path.pc + 1, path.units + accepted[v], 0});
+                path.units += accepted[0];
+                path.pc += 1;
+                path.idle = 0;
+                if (work.size() > 4 * LiteralSet::kMaxLiterals) return false;
+                continue;
+            }
+            ++path.idle;
+            if (in.op == Opcode::kSplit) {
+                work.push_back({in.b, path.units, path.idle});
+                path.pc = in.a;
+            } else if (in.op == Opcode::kJump) {
+                path.pc = in.a;
+            } else if (in.op == Opcode::kMatch) {
+                if (!end_path(path, true)) return false;
+                break;
+            } else if (in.op == Opcode::kLookStart) {
+                exact = false;
+                path.pc = in.b;
+            } else if (IsConsuming(in.op) || in.op == Opcode::kBackRef ||
+                       in.op == Opcode::kBackRefFold || in.op == Opcode::kLookEnd) {
+                if (!end_path(path, false)) return false;
+                break;
+            } else {
+                exact = false;  // a group mark, a loop register or an assertion
+                path.pc += 1;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 LiteralFacts ComputeLiteralFacts(const Program& p) {
@@ -202,6 +277,27 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
         } else if (inst.op != Opcode::kGroupStart && inst.op != Opcode::kGroupEnd) {
             break;
         }
+    }
+
+    // Several literals (a single one is the prefix above).
+    std::vector<std::u16string> literals;
+    bool exact = false;
+    if (facts.prefix.empty() && PrefixLiterals(p, literals, exact)) {
+        // As a prefilter a literal that starts with another adds nothing; the whole pattern
+        // keeps them all (the first in order wins where several match).
+        if (!exact) {
+            std::vector<std::u16string> kept;
+            for (const std::u16string& l : literals) {
+                bool covered = false;
+                for (const std::u16string& other : literals)
+                    covered = covered || (other.size() < l.size() && l.starts_with(other)) ||
+                              (other == l && &other < &l);
+                if (!covered) kept.push_back(l);
+            }
+            literals = std::move(kept);
+        }
+        facts.literal_set = LiteralSet::Build(std::move(literals));
+        facts.literal_set_is_pattern = facts.literal_set && exact && p.group_count == 0;
     }
     return facts;
 }

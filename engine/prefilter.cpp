@@ -3,20 +3,34 @@
 #include <span>
 
 #include "engine/literal_facts.h"
+#include "engine/literal_set.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
+namespace {
+
+// Past 16 literals the nibble tables pass most positions of prose (every bucket holds several
+// literals; 60 words measured slower than the pair test of kPairs and the DFA).
+constexpr std::size_t kMaxLiteralsForSetSearch = 16;
+
+}  // namespace
+
 Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
     : facts_(facts), subject_(subject) {
+    std::size_t count = 0;  // first units
+    for (const UnitRange& r : facts.first_units.ranges())
+        count += std::size_t(r.second - r.first) + 1;
+    const bool small_set =
+        facts.literal_set && facts.literal_set->size() <= kMaxLiteralsForSetSearch;
     if (!facts.prefix.empty()) {
         kind_ = Kind::kPrefix;
+    } else if (small_set && (count > 4 || !facts.has_first_units)) {
+        // Up to four first units the one-unit scan of kUnits is faster (capitals are rare).
+        kind_ = Kind::kLiteralSet;
     } else if (facts.line_anchored && !facts.anchored_start) {
         kind_ = Kind::kLineStarts;
     } else if (facts.has_first_units) {
-        std::size_t count = 0;
-        for (const UnitRange& r : facts.first_units.ranges())
-            count += std::size_t(r.second - r.first) + 1;
         if (count > 4 && !facts.pairs.empty()) {
             kind_ = Kind::kPairs;
         } else if (count <= 4) {
@@ -47,6 +61,8 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
             return from;
         case Kind::kPrefix:
             return FindUnits(subject_, from, facts_.prefix);
+        case Kind::kLiteralSet:
+            return facts_.literal_set->Find(subject_, from);
         case Kind::kUnits: {
             const std::span<const char16_t> units(units_, unit_count_);
             for (std::size_t at = from;; ++at) {

@@ -6,6 +6,9 @@
 // what each costs per unit of text skipped:
 //   kPrefix      a required literal prefix: a vectorised substring search (FindUnits), which
 //                tests the needle's two rarest units together, a fraction of a cycle per unit;
+//   kLiteralSet  2 to 16 literals that every match starts with, and more than four first units
+//                (alternations of words): the multi-literal search of literal_set.h, which
+//                tests the first three units of 32 positions at a time, about a cycle per unit;
 //   kLineStarts  a pattern anchored at a Multiline ^: position 0 and the units after \n or \r,
 //                found by a vectorised scan for those two units;
 //   kUnits       one to four possible first units: a vectorised scan for them, each hit then
@@ -16,7 +19,7 @@
 //   kTable       otherwise the first-unit set, one set test per unit;
 //   kNone        nothing known: every position is a candidate.
 // An empty literal fact builds no prefilter of that kind. Tested by tests/engine/semantics_test.cpp
-// (rows for each kind) and unit_scan_test.cpp (the scans).
+// (rows for each kind), unit_scan_test.cpp and literal_set_test.cpp (the scans).
 #pragma once
 
 #include <cstddef>
@@ -28,7 +31,7 @@ namespace vantello::engine {
 
 class Prefilter {
   public:
-    enum class Kind { kNone, kPrefix, kUnits, kPairs, kTable, kLineStarts };
+    enum class Kind { kNone, kPrefix, kLiteralSet, kUnits, kPairs, kTable, kLineStarts };
 
     // `facts` must outlive the prefilter.
     Prefilter(const LiteralFacts& facts, std::u16string_view subject);

@@ -32,6 +32,8 @@ struct CheckRegion {
 // programs are not given to the Pike VM.
 inline constexpr std::uint32_t kMaxContextDepth = 16;
 
+class LiteralSet;
+
 // Facts about the pattern's literals, found at compile time and used to skip ahead.
 struct LiteralFacts {
     bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
@@ -45,6 +47,12 @@ struct LiteralFacts {
     std::vector<std::uint64_t> pairs;
     std::vector<std::uint64_t> next_pairs;  // non-empty: the same for the second and third units
     std::uint32_t min_length = 0;           // no match is shorter
+    // Non-null: every match starts with one of these literals (literal_set.h). When
+    // `literal_set_is_pattern`, the pattern is that alternation of literals and nothing more
+    // (no groups, no assertions): the leftmost occurrence of the first literal in pattern order is
+    // the match.
+    std::shared_ptr<const LiteralSet> literal_set;
+    bool literal_set_is_pattern = false;
 };
 
 struct DfaPool;

@@ -84,4 +84,88 @@ std::uint32_t LookaheadDepth(const Program& program) {
     return max_depth;
 }
 
+namespace {
+
+// Every instruction control can go to from `pc`, consuming or not (a lookahead body and its
+// continuation both count; a LookEnd goes on at pc + 1).
+template <typename Visit>
+void ForEachSuccessor(const Program& program, std::uint32_t pc, Visit visit) {
+    const Inst& in = program.code[pc];
+    switch (in.op) {
+        case Opcode::kSplit:
+            visit(in.a);
+            visit(in.b);
+            break;
+        case Opcode::kJump:
+            visit(in.a);
+            break;
+        case Opcode::kLookStart:
+            visit(pc + 1);
+            visit(in.b);
+            break;
+        case Opcode::kMatch:
+            break;
+        default:
+            visit(pc + 1);
+            break;
+    }
+}
+
+// Marks every instruction from which a marked one can be reached without passing an
+// instruction for which `blocks` holds.
+template <typename Blocks>
+void MarkBackward(const std::vector<std::vector<std::uint32_t>>& predecessors,
+                  std::vector<bool>& marked, Blocks blocks) {
+    std::vector<std::uint32_t> work;
+    for (std::uint32_t pc = 0; pc < marked.size(); ++pc)
+        if (marked[pc]) work.push_back(pc);
+    while (!work.empty()) {
+        const std::uint32_t pc = work.back();
+        work.pop_back();
+        for (const std::uint32_t p : predecessors[pc]) {
+            if (marked[p] || blocks(p)) continue;
+            marked[p] = true;
+            work.push_back(p);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<BackrefKeyShape> BackrefKeyShapes(const Program& program) {
+    const std::uint32_t n = std::uint32_t(program.code.size());
+    std::vector<BackrefKeyShape> shapes(n);
+    std::vector<bool> referenced(program.group_count + 1, false);
+    for (const Inst& in : program.code)
+        if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) referenced[in.a] = true;
+    std::vector<std::vector<std::uint32_t>> predecessors(n);
+    for (std::uint32_t pc = 0; pc < n; ++pc)
+        ForEachSuccessor(program, pc, [&](std::uint32_t to) { predecessors[to].push_back(pc); });
+    auto is = [&](std::uint32_t pc, Opcode op, std::uint32_t group) {
+        return program.code[pc].op == op && program.code[pc].a == group;
+    };
+    for (std::uint32_t g = 1; g <= program.group_count; ++g) {
+        if (!referenced[g]) continue;
+        // The text matters up to the backreferences that compare it, back to where the group
+        // captures afresh.
+        std::vector<bool> text(n, false);
+        for (std::uint32_t pc = 0; pc < n; ++pc)
+            text[pc] = is(pc, Opcode::kBackRef, g) || is(pc, Opcode::kBackRefFold, g);
+        MarkBackward(predecessors, text,
+                     [&](std::uint32_t p) { return is(p, Opcode::kGroupEnd, g); });
+        // The pending start matters up to a GroupEnd whose capture is read later, back to where
+        // the group starts afresh.
+        std::vector<bool> start(n, false);
+        for (std::uint32_t pc = 0; pc + 1 < n; ++pc)
+            start[pc] = is(pc, Opcode::kGroupEnd, g) && text[pc + 1];
+        MarkBackward(predecessors, start,
+                     [&](std::uint32_t p) { return is(p, Opcode::kGroupStart, g); });
+        for (std::uint32_t pc = 0; pc < n; ++pc) {
+            if (text[pc]) shapes[pc].text_groups.push_back(g);
+            if (start[pc]) shapes[pc].start_groups.push_back(g);
+        }
+    }
+    return shapes;
+}
+
 }  // namespace vantello::engine

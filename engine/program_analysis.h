@@ -70,4 +70,16 @@ std::vector<std::uint32_t> EnclosingLookahead(const Program& program);
 // Depth of lookahead nesting (0: no lookahead).
 std::uint32_t LookaheadDepth(const Program& program);
 
+// What the rest of a backtracking path can read of the captures made before it, for programs
+// with backreferences: the groups whose captured text a backreference reachable from the
+// instruction may compare (before the group captures again), and the groups whose pending start
+// a reachable GroupEnd may copy into such a capture. Other captures never decide success.
+struct BackrefKeyShape {
+    std::vector<std::uint32_t> text_groups;
+    std::vector<std::uint32_t> start_groups;
+};
+
+// Per instruction; all empty without backreferences.
+std::vector<BackrefKeyShape> BackrefKeyShapes(const Program& program);
+
 }  // namespace vantello::engine

@@ -6,7 +6,9 @@
 //      every match starts at a candidate).
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the prefilter's
-//        substring search alone gives the match, no matcher runs;
+//        substring search alone gives the match, no matcher runs; the same for an alternation
+//        of literals (case folding allowed, no groups) with its multi-literal search
+//        (literal_set.h);
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
@@ -17,9 +19,12 @@
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
-//      - backreferences: the backtracker without memoisation (captures decide success), under
-//        the work bound (SearchLimits::max_work, counted as it is spent: a backreference counts
-//        the units it compares); reaching it is Error(kErrTooComplex);
+//      - backreferences: the backtracker, under the work bound (SearchLimits::max_work,
+//        counted as it is spent: a backreference counts the units it compares; reaching it is
+//        Error(kErrTooComplex)); without memoisation at first, then, once the search has run
+//        a few steps per unit, with failed states keyed by the captures that later
+//        backreferences read (backref_memo.h), which keeps such searches polynomial. Forced
+//        (MatcherChoice::kBacktracker), the keyed memo runs from the first step;
 //      - otherwise, when the visited set fits SearchLimits::memo_bits: the memoised
 //        backtracker, linear in subject length x program size (backtrack.cpp explains why);
 //      - otherwise (long subjects): the Pike VM, also linear, with memory bounded by the program
@@ -39,18 +44,30 @@
 #include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
+#include "engine/literal_set.h"
 #include "engine/lookahead_table.h"
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
+namespace {
+
+// Steps after which a search with backreferences starts its keyed memo: most such searches
+// (`\b(\w+)\s+\1\b` on prose) take a few steps per unit and run faster without it.
+std::uint64_t KeyedMemoAfter(std::size_t length) {
+    return 16 * (std::uint64_t(length) + 1) + 65'536;
+}
+
+}  // namespace
 
 Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherChoice choice,
                    const SearchLimits& limits)
     : program_(program), subject_(subject), limits_(limits), prefilter_(program.facts, subject) {
     if (program.has_backrefs) {
         step_budget_ = limits.max_work;
+        keyed_memo_after_ =
+            choice == MatcherChoice::kBacktracker ? 0 : KeyedMemoAfter(subject.size());
     } else {
         // A visited set too large for the bound goes to the Pike VM when it takes the program;
         // otherwise (deeply nested lookaheads or check regions) the backtracker keeps it, and its
@@ -72,6 +89,9 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     for (std::size_t pc = 0; literal_only_ && pc < facts.prefix.size(); ++pc)
         literal_only_ =
             program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
+    literal_set_only_ = facts.literal_set_is_pattern &&
+                        prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
+                        choice == MatcherChoice::kAuto;
 }
 
 // A DFA whose cache filled up is dropped by its lease; the others go back to the pool.
@@ -135,6 +155,14 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         slots[1] = std::int32_t(at + facts.prefix.size());
         return true;
     }
+    if (literal_set_only_) {
+        std::size_t which = 0;
+        const std::size_t at = facts.literal_set->Find(subject_, from, &which);
+        if (at == kNotFound) return false;
+        slots[0] = std::int32_t(at);
+        slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
+        return true;
+    }
     if (use_dfa_) {
         if (!dfa_) dfa_ = std::make_unique<DfaLease>(program_, limits_.dfa_cache_bytes);
         LazyDfa::Bounds bounds;
@@ -178,8 +206,8 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
         start = NextCandidate(start);
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
         if (!backtracker_)
-            backtracker_ = std::make_unique<Backtracker>(program_, subject_, !program_.has_backrefs,
-                                                         step_budget_, lookaheads_.get());
+            backtracker_ = std::make_unique<Backtracker>(program_, subject_, true, step_budget_,
+                                                         lookaheads_.get(), keyed_memo_after_);
         if (backtracker_->MatchAt(std::uint32_t(start), slots)) return true;
         if (facts.anchored_start || start >= n) return false;
     }

@@ -80,10 +80,12 @@ class Searcher {
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
-    bool literal_only_ = false;  // the pattern is its literal prefix, nothing more
+    bool literal_only_ = false;      // the pattern is its literal prefix, nothing more
+    bool literal_set_only_ = false;  // the pattern is an alternation of literals, nothing more
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);
+    std::uint64_t keyed_memo_after_ = 0;  // backreferences: see KeyedMemoAfter
 };
 
 }  // namespace vantello::engine

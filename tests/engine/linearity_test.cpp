@@ -1,6 +1,7 @@
 // No catastrophic backtracking: for patterns without backreferences the work (SearchStats.steps)
 // stays within k x program size x subject length, for both matchers; with backreferences the
-// work bound stops the search with Error(kErrTooComplex) (work_bound_test.cpp).
+// keyed memo keeps it polynomial and the work bound stops what is still too much with
+// Error(kErrTooComplex) (work_bound_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,9 @@ namespace vantello::engine::testing {
 namespace {
 
 constexpr std::uint64_t kStepsPerStateBound = 4;
+// With backreferences the automatic choice starts its keyed memo after about 16 steps per unit
+// plus this many (search.cpp, KeyedMemoAfter).
+constexpr std::uint64_t kStepsBeforeKeyedMemo = 65'536;
 
 struct LinearCase {
     const char16_t* pattern;
@@ -138,16 +142,65 @@ TEST(Linearity, MatchesAreStillFoundAfterLongFailures) {
     EXPECT_EQ(all.end(1), 3012);
 }
 
-TEST(Linearity, BackreferenceBudgetStopsExponentialSearches) {
-    const Pattern re = Pattern::Compile(u"(x+x+)+\\1y", 0);
-    std::vector<std::int32_t> slots(4);
-    const SearchLimits limits{.max_work = 2'000'000};
-    try {
-        re.Search(Repeat(u"x", 60), 0, slots, nullptr, &limits);
-        ADD_FAILURE() << "expected the work budget to run out";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.number(), kErrTooComplex);
-        EXPECT_EQ(e.offset(), Error::kNoOffset);
+// With backreferences failed states are keyed by the text of the groups a later backreference
+// compares (and the pending starts a later GroupEnd copies): the work grows polynomially with
+// the subject, within k x program size x (length + 1)^2 for these, where a backtracker without
+// memo needs about 2^length steps. The forced backtracker keys states from the first step; the
+// automatic choice runs up to kStepsBeforeKeyedMemo steps without memo first.
+TEST(Linearity, BackreferenceMemoKeepsTheWorkPolynomial) {
+    struct Row {
+        const char16_t* pattern;
+        std::u16string (*subject)(int n);
+        const char* expected;  // Describe() of the first match
+    };
+    const Row rows[] = {
+        {u"(a+)+\\1b", [](int n) { return Repeat(u"a", n) + u"!b"; }, "none"},
+        {u"(a|aa)+\\1c", [](int n) { return Repeat(u"a", n) + u"!c"; }, "none"},
+        {u"^(\\w+)\\s?(\\w+\\s?)*\\1$", [](int n) { return Repeat(u"a", n) + u"!"; }, "none"},
+        {u"^(\\w+)\\s?(\\w+\\s?)*\\1$", [](int n) { return u"ab " + Repeat(u"a", n) + u" ab"; },
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        const Pattern re = Pattern::Compile(row.pattern, 0);
+        for (const int n : {20, 40, 80, 160}) {
+            const std::u16string subject = row.subject(n);
+            const std::uint64_t size = subject.size() + 1;
+            const std::uint64_t bound =
+                kStepsPerStateBound * re.program().code.size() * size * size;
+            for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
+                Searcher searcher(re.program(), subject, choice);
+                std::vector<std::int32_t> slots(2 * std::size_t(re.groupCount() + 1));
+                const bool found = searcher.Search(0, slots);
+                const std::uint64_t before_memo =
+                    choice == MatcherChoice::kAuto ? kStepsBeforeKeyedMemo + 16 * size : 0;
+                EXPECT_LE(searcher.steps(), bound + before_memo)
+                    << Printable(row.pattern) << " n=" << n;
+                if (row.expected) {
+                    EXPECT_EQ(Describe(re, subject, false, choice), row.expected)
+                        << Printable(row.pattern) << " n=" << n;
+                } else {
+                    EXPECT_TRUE(found) << Printable(row.pattern) << " n=" << n;
+                }
+            }
+        }
+    }
+}
+
+// The budget stays the last guard: six groups compared after the loop give keys beyond any
+// polynomial of a small degree, and the search stops instead of running on.
+TEST(Linearity, BackreferenceBudgetStopsSearchesBeyondTheMemo) {
+    const Pattern re = Pattern::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
+    std::vector<std::int32_t> slots(14);
+    for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
+        try {
+            Searcher searcher(re.program(), Repeat(u"x", 200), choice,
+                              SearchLimits{.max_work = 2'000'000});
+            searcher.Search(0, slots);
+            ADD_FAILURE() << "expected the work budget to run out";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), kErrTooComplex);
+            EXPECT_EQ(e.offset(), Error::kNoOffset);
+        }
     }
     // Within budget the same pattern works.
     ASSERT_TRUE(re.Search(u"xxxxy", 0, slots));

@@ -241,6 +241,10 @@ const Case kCases[] = {
      "@2:cat ; @7:dog ; @10:fox ; @17:gnu"},
     {u"cat|dog|eel|fox|gnu", I, u"CAT dOg gN", true, "@0:CAT ; @4:dOg"},
     {u"ab|cd|ef|gh|ij", 0, u"xabxxij", true, "@1:ab ; @5:ij"},
+    // An alternation of literals found by the multi-literal search: the first in pattern order
+    // wins where several start at one position.
+    {u"abc|ab|abcd|xyz|pq|ef|gh", 0, u"abcd pq xy abxyz", true,
+     "@0:abc ; @5:pq ; @11:ab ; @13:xyz"},
     {u"(?:a|b|c|d|e)\\B(?:x|yz)", 0, u"a x ayz ex", true, "@4:ayz ; @8:ex"},
     {u".*.*=.*", 0, u"ab=c\nd=e=f", true, "@0:ab=c ; @5:d=e=f"},
     // Surrogates are two units.
@@ -254,6 +258,8 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     const Case& c = GetParam();
     const Pattern re = Pattern::Compile(c.pattern, c.flags);
     EXPECT_EQ(Describe(re, c.subject, c.global), c.expected) << "auto";
+    // Forced, the backtracker keys its memo by captures from the first step on backreference
+    // programs, where the automatic choice starts without memo.
     EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kBacktracker), c.expected)
         << "backtracker";
     if (PikeVm::Supports(re.program())) {

@@ -99,10 +99,15 @@ TEST(WorkBound, ShortBacktrackingSearchesAnswerUnderTheDefaultBound) {
         EXPECT_LT(got.steps, kDefaultMaxWork) << n;
     }
     EXPECT_EQ(Describe(re, u"aaybay", false), "@0:aaybay,~");
-    // The same search stops at a small bound, within it.
-    const Outcome stopped = Bounded(re, std::u16string(30, u'a'), kSmall);
+    // The keyed memo keeps it polynomial: far longer subjects answer within a small bound too.
+    const Outcome longer = Bounded(re, std::u16string(2000, u'a'), kSmall);
+    EXPECT_EQ(longer.error, 0);
+    EXPECT_EQ(longer.found, "none");
+    // A search beyond the memo (six groups compared) stops at the small bound, within it.
+    const Pattern six = Pattern::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
+    const Outcome stopped = Bounded(six, std::u16string(200, u'x'), kSmall);
     EXPECT_EQ(stopped.error, kErrTooComplex);
-    EXPECT_LE(stopped.steps, kSmall.max_work + Overshoot(30));
+    EXPECT_LE(stopped.steps, kSmall.max_work + Overshoot(200));
 }
 
 TEST(WorkBound, HugeLinearProgramsAreRefusedBeforeTheWork) {

@@ -1,0 +1,65 @@
+// The backtracker's set of failed states for programs with backreferences (backtrack.cpp).
+// There a state's outcome also depends on captures: two states at one instruction, position and
+// loop context behave alike when they agree on what BackrefKeyShapes (program_analysis.h) names
+// for the instruction, the captured text of the groups a later backreference compares and the
+// pending starts a later GroupEnd copies. The key holds the text itself, not where it lies, so
+// `(\w)[\s\S]*\1` tried from two starts that captured the same letter shares its states. With a
+// bounded number of groups in the key the states, and so the work, are polynomial in the subject
+// length. Tested by tests/engine/linearity_test.cpp and the semantics table.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/program.h"
+#include "engine/program_analysis.h"
+
+namespace vantello::engine {
+
+class BackrefMemo {
+  public:
+    static constexpr std::uint32_t kKnownToFail = 0xFFFFFFFF;
+    static constexpr std::uint32_t kNotKept = 0xFFFFFFFE;
+    // Past this many states the set stops growing: further states are not memoised and the step
+    // budget bounds the search.
+    static constexpr std::uint32_t kMaxEntries = std::uint32_t(1) << 20;
+    // The text hashes take 16 bytes per unit of the subject: longer subjects are searched under
+    // the step budget alone (64 MB at most for the tables).
+    static constexpr std::size_t kMaxSubjectLength = std::size_t(1) << 22;
+
+    BackrefMemo(const Program& program, std::u16string_view subject);
+
+    // Marks the state (pc, pos, the captures in `values` its key reads) as entered, `slot` being
+    // its memo slot. Returns its entry (for Unmark), kKnownToFail when it is marked already, or
+    // kNotKept when the set is full.
+    std::uint32_t Enter(std::uint32_t pc, std::uint32_t slot, std::int32_t pos,
+                        const std::int32_t* values);
+    // The state of this entry succeeded: entering it again must not fail.
+    void Unmark(std::uint32_t entry) { entries_[entry].marked = false; }
+
+  private:
+    struct Entry {
+        std::uint64_t hash;
+        std::uint32_t key;  // offset of its key in keys_
+        bool marked;
+    };
+    std::uint64_t TextHash(std::int32_t begin, std::int32_t end) const;
+    bool SameText(std::int32_t begin1, std::int32_t begin2, std::int32_t length) const;
+    bool SameKey(const std::int32_t* a, const std::int32_t* b, const BackrefKeyShape& shape) const;
+    void Grow();
+
+    const Program& program_;
+    std::u16string_view subject_;
+    std::vector<BackrefKeyShape> shapes_;
+    // Polynomial hashes of the subject's prefixes and powers of their base (mod 2^64), so a
+    // text's hash costs two multiplications whatever its length.
+    std::vector<std::uint64_t> prefix_hash_;
+    std::vector<std::uint64_t> power_;
+    std::vector<Entry> entries_;
+    std::vector<std::int32_t> keys_;    // per entry: slot, pos, (begin, end) per text group, starts
+    std::vector<std::uint32_t> table_;  // open addressing: entry + 1, 0 when free
+    std::vector<std::int32_t> probe_;   // the key being looked up
+};
+
+}  // namespace vantello::engine
