@@ -79,8 +79,6 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             use_pike_vm_ = choice == MatcherChoice::kPikeVm;
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
         }
-        if (!use_dfa_) RefuseBeyondBound(subject.size());
-        if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
     }
     const LiteralFacts& facts = program.facts;
     literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
@@ -92,6 +90,12 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     literal_set_only_ = facts.literal_set_is_pattern &&
                         prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
                         choice == MatcherChoice::kAuto;
+    // A search that a matcher linear in program x subject would run is refused before the work
+    // when that product is beyond the bound; a literal or a literal set is found by its scan
+    // alone and the DFA counts its own work, so those always run.
+    if (program.has_backrefs) return;
+    if (!use_dfa_ && !literal_only_ && !literal_set_only_) RefuseBeyondBound(subject.size());
+    if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
 }
 
 // A DFA whose cache filled up is dropped by its lease; the others go back to the pool.

@@ -110,6 +110,16 @@ TEST(WorkBound, ShortBacktrackingSearchesAnswerUnderTheDefaultBound) {
     EXPECT_LE(stopped.steps, kSmall.max_work + Overshoot(200));
 }
 
+TEST(WorkBound, LiteralsRunWhateverTheProgramSizeTimesTheSubject) {
+    // A plain literal is found by its substring search alone: program x subject says
+    // nothing about that work, so such searches are never refused up front (a pasted
+    // 40,000-unit literal searched in a text of the same size was refused by the default bound).
+    // The program here is too large for the DFA.
+    const SearchLimits tiny{.max_work = 1'000};
+    const std::u16string literal = Repeat(u"x", 5000) + u"y";
+    EXPECT_EQ(Bounded(Pattern::Compile(literal, 0), u"x" + literal, tiny).found, "@1:5002");
+}
+
 TEST(WorkBound, HugeLinearProgramsAreRefusedBeforeTheWork) {
     // Nested counted repeats expand to up to two million instructions; the linear matchers
     // would run through them at every position (10,000 units: minutes).
