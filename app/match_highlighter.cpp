@@ -65,14 +65,19 @@ MatchHighlighter::Span MatchHighlighter::MatchSpan(int index) const {
     return {match->GetFirstIndex(), match->GetLength()};
 }
 
-// The engine gives a sub-match's text, not its place: the span is the first occurrence of that
-// text inside its match.
+// The span starts where the engine says the group starts. An engine that gives only the text
+// leaves a guess: the first occurrence of that text inside its match.
 std::optional<MatchHighlighter::Span> MatchHighlighter::SubMatchSpan(int match,
                                                                      int subMatch) const {
     const com::ComPtr<VBScriptRegex::IMatch> item = matches_->GetItem(match);
-    const com::Variant value = item->GetSubMatches()->GetItem(subMatch);
+    const com::ComPtr<VBScriptRegex::ISubMatches> subMatches = item->GetSubMatches();
+    const com::Variant value = subMatches->GetItem(subMatch);
     if (value.vt() != com::VT_BSTR) return std::nullopt;  // the group took no part
     const std::u16string text = value.ToText();
+    if (const std::optional<std::int32_t> start = subMatches->FirstIndexOf(subMatch)) {
+        if (*start < 0) return std::nullopt;
+        return Span{*start, static_cast<int>(text.size())};
+    }
     const std::u16string whole = item->GetValue();
     const std::size_t at = whole.find(text);
     if (at == std::u16string::npos) return std::nullopt;

@@ -9,6 +9,9 @@
 //   VBScript_IMatch2            Value, FirstIndex, Length, SubMatches
 //   VBScript_IMatchCollection2  Item, Count
 //   VBScript_ISubMatches        Item, Count
+//
+// and VBScript_ISubMatchPlaces (FirstIndex of a group), our own addition that the sub-match
+// list may also answer.
 #pragma once
 
 #include "platform/typelib/vbscript_regexp.h"
@@ -25,5 +28,6 @@ using VBScript_IRegExp2 = vbscript::IRegExp2;
 using VBScript_IMatch2 = vbscript::IMatch2;
 using VBScript_IMatchCollection2 = vbscript::IMatchCollection2;
 using VBScript_ISubMatches = vbscript::ISubMatches;
+using VBScript_ISubMatchPlaces = vbscript::ISubMatchPlaces;
 
 }  // namespace VBScriptRegex

@@ -64,4 +64,12 @@ com::Variant TSubMatches::GetItem(std::int32_t index) {
     return value;
 }
 
+std::optional<std::int32_t> TSubMatches::FirstIndexOf(std::int32_t index) {
+    const auto places = engine_.try_as<VBScript_ISubMatchPlaces>();
+    if (!places) return std::nullopt;
+    std::int32_t firstIndex = -1;
+    OleCheck(places->get_FirstIndex(index, &firstIndex), "ISubMatchPlaces::FirstIndex");
+    return firstIndex;
+}
+
 }  // namespace VBScriptRegex

@@ -41,6 +41,7 @@ class TSubMatches : public com::TInterfacedObject<ISubMatches> {
 
     std::int32_t GetCount() override;
     com::Variant GetItem(std::int32_t index) override;
+    std::optional<std::int32_t> FirstIndexOf(std::int32_t index) override;
 
   private:
     com::ComPtr<VBScript_ISubMatches> engine_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,9 @@ struct ISubMatches : com::IUnknown {
     virtual std::int32_t GetCount() = 0;
     // The engine's value as it gives it: text, or Empty for a group that took no part.
     virtual com::Variant GetItem(std::int32_t index) = 0;
+    // Where group `index` starts in the subject (UTF-16 code units from 0), -1 when it took no
+    // part; none when the engine does not tell places (then only the text is known).
+    virtual std::optional<std::int32_t> FirstIndexOf(std::int32_t index) = 0;
 
   protected:
     ~ISubMatches() = default;

@@ -10,5 +10,6 @@ using vbscript::IMatch2;
 using vbscript::IMatchCollection2;
 using vbscript::IRegExp2;
 using vbscript::ISubMatches;
+using vbscript::ISubMatchPlaces;
 
 }  // namespace vantello::engine::com_server

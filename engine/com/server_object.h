@@ -20,8 +20,8 @@ inline std::size_t LiveObjectCount() noexcept {
     return detail::liveObjects.load(std::memory_order_relaxed);
 }
 
-template <class Itf>
-class ServerObject : public com::TEarlyBoundObject<Itf> {
+template <class... Itfs>
+class ServerObject : public com::TEarlyBoundObject<Itfs...> {
   public:
     ServerObject() { detail::liveObjects.fetch_add(1, std::memory_order_relaxed); }
 

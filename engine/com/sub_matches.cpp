@@ -26,4 +26,15 @@ com::HRESULT TSubMatches::get_Count(std::int32_t* count) {
     return com::S_OK;
 }
 
+com::HRESULT TSubMatches::get_FirstIndex(std::int32_t index, std::int32_t* firstIndex) {
+    if (!firstIndex) return com::E_POINTER;
+    *firstIndex = -1;
+    return GuardedCall([&] {
+        if (index < 0 || index >= results_->matches.groupCount()) return ReportInvalidIndex();
+        const std::int32_t start = results_->matches.slots(matchIndex_)[2 * std::size_t(index) + 2];
+        *firstIndex = start < 0 ? -1 : start;  // a negative start: the group took no part
+        return com::S_OK;
+    });
+}
+
 }  // namespace vantello::engine::com_server

@@ -89,4 +89,19 @@ struct IPatternErrorInfo : com::IUnknown {
     ~IPatternErrorInfo() = default;
 };
 
+// Our own addition too: the sub-match list also answers this interface, which tells where each
+// group's text lies in the subject (ISubMatches gives only the texts, which cannot tell apart
+// two groups holding the same text). A group's length is the length of its value.
+struct ISubMatchPlaces : com::IUnknown {
+    using Base = com::IUnknown;
+    static constexpr com::IID iid = com::Guid("{6A0FB956-3535-4C37-9644-3F4CF5F620A9}");
+
+    // Group `index`'s offset in the subject, in UTF-16 code units from 0, or -1 when the group
+    // took no part in the match. An index outside [0, Count) fails as ISubMatches::get_Item does.
+    virtual com::HRESULT get_FirstIndex(std::int32_t index, std::int32_t* firstIndex) = 0;
+
+  protected:
+    ~ISubMatchPlaces() = default;
+};
+
 }  // namespace vbscript

@@ -320,6 +320,29 @@ TEST_F(RealEngineWindow, ASubMatchLineSelectsItsSpanInsideItsMatch) {
     EXPECT_FALSE(form_->Highlights->Selected());
 }
 
+// Groups holding the same text as an earlier one: the span is where the engine says the group
+// is, not where its text first occurs in the match.
+TEST_F(RealEngineWindow, ASubMatchLineSelectsItsOwnGroupAmongEqualTexts) {
+    struct Case {
+        QString pattern, subject;
+        int row;
+        Span expected;
+    };
+    const Case cases[] = {
+        {"(a)(a)", "aa", 2, {1, 1}},
+        {"(\\w)\\w*(\\w)", "xabax", 2, {4, 1}},
+        {"x((a)b)(a)", "xaba", 3, {3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        RunOn(c.pattern, c.subject);
+        SelectRow(c.row);
+        ASSERT_TRUE(form_->Highlights->Selected());
+        EXPECT_EQ(*form_->Highlights->Selected(), c.expected);
+        EXPECT_EQ(form_->edtText->textCursor().selectionStart(), c.expected.start);
+    }
+}
+
 TEST_F(RealEngineWindow, EditingTheSubjectOrThePatternRemovesThem) {
     for (const bool editPattern : {false, true}) {
         RunOn("b", "abcb");

@@ -149,6 +149,47 @@ TEST_F(EngineServerTest, IndexesOutsideTheRangeFailWithInvalidArg) {
     }
 }
 
+// ISubMatchPlaces tells each group's offset in the subject, which the texts alone cannot.
+TEST_F(EngineServerTest, SubMatchPlacesGiveEachGroupsOffset) {
+    struct Case {
+        std::u16string_view pattern, subject;
+        std::int32_t match;
+        std::vector<std::int32_t> firstIndexes;
+    };
+    const Case cases[] = {
+        {u"(a)(a)", u"aa", 0, {0, 1}},
+        {u"(\\w)\\w*(\\w)", u"xabax", 0, {0, 4}},
+        {u"a(x)?(b)", u"ab ab", 1, {-1, 4}},  // a group that took no part: -1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern.begin(), c.pattern.end()));
+        const auto regExp = NewRegExp(c.pattern, true);
+        const auto subs =
+            SubMatchesOf(ItemOf(ExecuteOn(regExp.get(), c.subject).get(), c.match).get());
+        const auto places = subs.try_as<ISubMatchPlaces>();
+        ASSERT_TRUE(places);
+        for (std::size_t i = 0; i < c.firstIndexes.size(); ++i) {
+            std::int32_t firstIndex = -2;
+            EXPECT_EQ(places->get_FirstIndex(std::int32_t(i), &firstIndex), com::S_OK);
+            EXPECT_EQ(firstIndex, c.firstIndexes[i]) << "group " << i;
+        }
+    }
+
+    const auto regExp = NewRegExp(u"(a)(b)");
+    const auto places =
+        SubMatchesOf(ItemOf(ExecuteOn(regExp.get(), u"ab").get(), 0).get()).as<ISubMatchPlaces>();
+    for (const std::int32_t bad : {-1, 2, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(bad);
+        std::int32_t firstIndex = 7;
+        EXPECT_EQ(places->get_FirstIndex(bad, &firstIndex), com::E_INVALIDARG);
+        EXPECT_EQ(firstIndex, -1);
+        const auto info = TakeErrorInfo();
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->description, u"Invalid procedure call or argument");
+    }
+    EXPECT_EQ(places->get_FirstIndex(0, nullptr), com::E_POINTER);
+}
+
 TEST_F(EngineServerTest, EmptyCollectionHasNoItemZero) {
     const auto regExp = NewRegExp(u"z", true);
     const auto matches = ExecuteOn(regExp.get(), u"abc");

@@ -62,6 +62,8 @@ TEST_F(EngineServerTest, ResultObjectsAnswerTheirOwnInterfaceOnly) {
     EXPECT_FALSE(matches.try_as<IRegExp2>());
     EXPECT_FALSE(match.try_as<IMatchCollection2>());
     EXPECT_FALSE(match.try_as<ISubMatches>());
+    EXPECT_FALSE(match.try_as<ISubMatchPlaces>());
+    EXPECT_TRUE(subs.try_as<ISubMatchPlaces>()) << "sub-match lists also tell places";
     EXPECT_FALSE(subs.try_as<IMatch2>());
     EXPECT_TRUE(subs.try_as<com::IDispatch>());
     EXPECT_FALSE(regExp.try_as<IMatch2>());

@@ -103,6 +103,7 @@ TEST(RegexLayer, ResultsAndFlagsAsTheEngineGivesThem) {
     ASSERT_EQ(subs->GetCount(), 2);
     EXPECT_EQ(subs->GetItem(0).ToText(), u"a");
     EXPECT_EQ(subs->GetItem(1).vt(), com::VT_EMPTY);
+    EXPECT_EQ(subs->FirstIndexOf(0), std::nullopt) << "an engine that gives only texts";
     EXPECT_NE(matches->GetItem(0).get(), matches->GetItem(0).get()) << "a new wrapper each time";
 }
 

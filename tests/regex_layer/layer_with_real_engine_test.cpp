@@ -67,6 +67,15 @@ TEST_F(RealEngine, ExecuteFindsTheFirstAndExecuteAllEveryMatch) {
     EXPECT_THROW(regex->ExecuteAll(u"a")->GetItem(-1), com::EOleException);
 }
 
+TEST_F(RealEngine, SubMatchesTellWhereEachGroupStarts) {
+    ComPtr<IRegex> regex = Regex::Create(u"(a)(a)(x)?", {});
+    ComPtr<ISubMatches> subs = regex->ExecuteAll(u"baa")->GetItem(0)->GetSubMatches();
+    EXPECT_EQ(subs->FirstIndexOf(0), 1);
+    EXPECT_EQ(subs->FirstIndexOf(1), 2) << "the second group, not the first place of its text";
+    EXPECT_EQ(subs->FirstIndexOf(2), -1) << "a group that took no part";
+    EXPECT_THROW(subs->FirstIndexOf(3), com::EOleException);
+}
+
 TEST_F(RealEngine, ReplaceAndReplaceAll) {
     ComPtr<IRegex> regex = Regex::Create(u"(o)", {});
     EXPECT_EQ(regex->Replace(u"foo boo", u"[$1$&]"), u"f[oo]o boo");
