@@ -191,10 +191,10 @@ TEST(Linearity, BackreferenceMemoKeepsTheWorkPolynomial) {
 TEST(Linearity, BackreferenceBudgetStopsSearchesBeyondTheMemo) {
     const Pattern re = Pattern::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
     std::vector<std::int32_t> slots(14);
+    const std::u16string subject = Repeat(u"x", 200);  // the searcher keeps a view of it
     for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
         try {
-            Searcher searcher(re.program(), Repeat(u"x", 200), choice,
-                              SearchLimits{.max_work = 2'000'000});
+            Searcher searcher(re.program(), subject, choice, SearchLimits{.max_work = 2'000'000});
             searcher.Search(0, slots);
             ADD_FAILURE() << "expected the work budget to run out";
         } catch (const Error& e) {
