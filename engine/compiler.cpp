@@ -9,6 +9,13 @@
 //        a non-nullable x with min >= 1 uses the last required copy as the loop body instead;
 //   or, when max is bounded, (max - min) nested optional copies, each checked the same way.
 // Lazy repetitions swap the Split's preference.
+//
+// Two rewrites keep counted repeats small where they are equivalent (RepetitionOf):
+//   (?:x{1,n}){p,q}, both greedy, x one unit or class, is x{p,q*n}: the totals both forms can
+//   reach are contiguous, and both try them longest first, so the first that lets the rest of
+//   the pattern match is the same. Nothing is captured inside, so nothing else can differ.
+//   With CompileOptions::count_cap, x{p,q} with q >= cap and x unable to match empty is x{p,}:
+//   a subject no longer than the cap leaves room for fewer than q iterations.
 #include "engine/compiler.h"
 
 #include <algorithm>
@@ -23,7 +30,8 @@ namespace {
 
 class Compiler {
   public:
-    Compiler(const ParsedPattern& pattern, unsigned flags) : pattern_(pattern) {
+    Compiler(const ParsedPattern& pattern, unsigned flags, const CompileOptions& options)
+        : pattern_(pattern), options_(options) {
         program_ = std::make_unique<Program>();
         program_->flags = flags;
         program_->group_count = pattern.group_count;
@@ -45,6 +53,13 @@ class Compiler {
     }
 
   private:
+    // What a kRepeat node compiles to once the rewrites above are applied.
+    struct Repetition {
+        const Node* body;
+        std::uint32_t min, max;
+        bool greedy;
+    };
+
     struct Task {
         const Node* node = nullptr;
         std::uint32_t stage = 0;
@@ -127,6 +142,7 @@ class Compiler {
                     break;
                 case NodeKind::kRepeat:
                     nullable = node->min == 0 || nullable_[node->children[0].get()];
+                    repetition_.emplace(node, RepetitionOf(node));
                     break;
                 default:
                     nullable = true;
@@ -134,6 +150,34 @@ class Compiler {
             }
             nullable_[node] = nullable;
         }
+    }
+
+    // Needs the repetitions and nullability of the node's descendants (post-order).
+    Repetition RepetitionOf(const Node* node) {
+        Repetition r{node->children[0].get(), node->min, node->max, node->greedy};
+        if (r.greedy && r.body->kind == NodeKind::kRepeat) {
+            const Repetition& inner = repetition_.at(r.body);
+            const bool one_unit =
+                inner.body->kind == NodeKind::kChar || inner.body->kind == NodeKind::kClass;
+            if (inner.greedy && inner.min == 1 && one_unit) {
+                r.body = inner.body;
+                r.max = CountProduct(r.max, inner.max);
+            }
+        }
+        if (r.max == Node::kUnbounded || nullable_[r.body]) return r;
+        if (r.max - r.min >= kCappableSpan)
+            program_->cappable_count = std::max(program_->cappable_count, r.max);
+        if (r.max >= options_.count_cap) r.max = Node::kUnbounded;
+        return r;
+    }
+
+    // q * n iterations of a body that consumes a unit each; past the longest subject (INT32_MAX
+    // units) a count is as good as unbounded.
+    static std::uint32_t CountProduct(std::uint32_t q, std::uint32_t n) {
+        constexpr std::uint64_t kLongestSubject = 0x7FFFFFFF;
+        if (q == Node::kUnbounded || n == Node::kUnbounded) return Node::kUnbounded;
+        const std::uint64_t product = std::uint64_t(q) * n;
+        return product > kLongestSubject ? Node::kUnbounded : std::uint32_t(product);
     }
 
     std::uint32_t NewRegion(std::uint32_t reg, const Node* loop) {
@@ -242,12 +286,13 @@ class Compiler {
 
     const Node* AdvanceRepeat(Task& t) {
         const Node* node = t.node;
-        const Node* body = node->children[0].get();
+        const Repetition& r = repetition_.at(node);
+        const Node* body = r.body;
         const bool nullable = nullable_[body];
-        const bool unbounded = node->max == Node::kUnbounded;
+        const bool unbounded = r.max == Node::kUnbounded;
         // A non-nullable unbounded loop with min >= 1 uses its last required copy as the body.
-        const bool plus_loop = unbounded && !nullable && node->min >= 1;
-        const std::uint32_t required = plus_loop ? node->min - 1 : node->min;
+        const bool plus_loop = unbounded && !nullable && r.min >= 1;
+        const std::uint32_t required = plus_loop ? r.min - 1 : r.min;
 
         enum Stage : std::uint32_t { kRequired, kTail, kAfterLoopBody, kOptional, kDone };
         for (;;) {
@@ -260,7 +305,7 @@ class Compiler {
                     t.stage = kTail;
                     break;
                 case kTail:
-                    if (node->max == 0 || (!unbounded && node->max == node->min)) return nullptr;
+                    if (r.max == 0 || (!unbounded && r.max == r.min)) return nullptr;
                     if (!unbounded) {
                         t.copies = 0;
                         t.stage = kOptional;
@@ -282,13 +327,13 @@ class Compiler {
                         t.mark = Emit(Opcode::kSplit);
                         t.patches.push_back(t.mark);
                     }
-                    SetSplitPreference(t.patches.back(), Pc(), node->greedy);
+                    SetSplitPreference(t.patches.back(), Pc(), r.greedy);
                     return body;
                 case kAfterLoopBody:
                     if (plus_loop) {
                         const std::uint32_t split = Emit(Opcode::kSplit);
-                        SetSplitPreference(split, t.mark, node->greedy);
-                        PatchExit(split, Pc(), node->greedy);
+                        SetSplitPreference(split, t.mark, r.greedy);
+                        PatchExit(split, Pc(), r.greedy);
                         return nullptr;
                     }
                     if (nullable) {
@@ -296,7 +341,7 @@ class Compiler {
                         region_ = t.saved_region;
                     }
                     Emit(Opcode::kJump, t.mark);
-                    PatchExit(t.patches.back(), Pc(), node->greedy);
+                    PatchExit(t.patches.back(), Pc(), r.greedy);
                     return nullptr;
                 case kOptional: {
                     // Closing the previous optional copy.
@@ -304,15 +349,15 @@ class Compiler {
                         Emit(Opcode::kCheckProgress, t.reg);
                         region_ = t.saved_region;
                     }
-                    if (t.copies == node->max - node->min) {
-                        for (std::uint32_t split : t.patches) PatchExit(split, Pc(), node->greedy);
+                    if (t.copies == r.max - r.min) {
+                        for (std::uint32_t split : t.patches) PatchExit(split, Pc(), r.greedy);
                         t.stage = kDone;
                         return nullptr;
                     }
                     ++t.copies;
                     const std::uint32_t split = Emit(Opcode::kSplit);
                     t.patches.push_back(split);
-                    SetSplitPreference(split, Pc(), node->greedy);
+                    SetSplitPreference(split, Pc(), r.greedy);
                     if (nullable) {
                         Emit(Opcode::kSetMark, t.reg);
                         t.saved_region = region_;
@@ -370,9 +415,15 @@ class Compiler {
         }
     }
 
+    // Bounded repeats with at least this many optional copies are worth compiling again for a
+    // short subject (Program::cappable_count).
+    static constexpr std::uint32_t kCappableSpan = 64;
+
     const ParsedPattern& pattern_;
+    const CompileOptions options_;
     std::unique_ptr<Program> program_;
     std::unordered_map<const Node*, bool> nullable_;
+    std::unordered_map<const Node*, Repetition> repetition_;
     std::uint32_t region_ = Program::kNone;
     bool ignore_case_ = false;
     bool multiline_ = false;
@@ -381,8 +432,9 @@ class Compiler {
 
 }  // namespace
 
-std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags) {
-    return Compiler(pattern, flags).Run();
+std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags,
+                                     const CompileOptions& options) {
+    return Compiler(pattern, flags, options).Run();
 }
 
 }  // namespace vantello::engine

@@ -1,6 +1,7 @@
 // Compiler: syntax tree -> program. Repetitions are expanded into copies and loops (no counters
-// at run time), IgnoreCase is resolved into the instructions and classes, and the memoisation
-// layout of the backtracker is laid out. Tested through tests/engine/*.
+// at run time; nested counted repeats of one unit are folded into one, see compiler.cpp),
+// IgnoreCase is resolved into the instructions and classes, and the memoisation layout of the
+// backtracker is laid out. Tested through tests/engine/*.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,15 @@ inline constexpr std::size_t kMaxProgramSize = std::size_t(1) << 21;
 // quantifier that goes too deep: matching them costs the square of their depth.
 inline constexpr std::uint32_t kMaxNullableLoopNesting = 1000;
 
-std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags);
+struct CompileOptions {
+    // The caller promises that no subject is longer than this: a counted repeat of a body that
+    // cannot match empty, bounded at this count or more, then compiles as the open repeat (the
+    // subject leaves no room for that many iterations). Keeps `[a-z]{1,100000}` a two-instruction
+    // loop for a subject of a few thousand units.
+    std::uint32_t count_cap = Node::kUnbounded;
+};
+
+std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags,
+                                     const CompileOptions& options = {});
 
 }  // namespace vantello::engine

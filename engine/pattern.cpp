@@ -1,7 +1,10 @@
 // The public Pattern: compile (parse, compile, literal facts), search, global iteration.
 #include "engine/pattern.h"
 
+#include <algorithm>
+#include <bit>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "engine/check.h"
@@ -37,22 +40,74 @@ void CheckSubjectLength(std::u16string_view subject) {
         throw Error(kErrOutOfMemory);
 }
 
+// Programs smaller than this are not compiled again for short subjects: the compile would cost
+// more than the repeat's copies.
+constexpr std::size_t kCappingWorthwhileSize = 4096;
+
+// Compiles the tree and adds what the matchers and the search strategy need to know.
+std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags,
+                                     const CompileOptions& options) {
+    std::unique_ptr<Program> program = CompileTree(parsed, flags, options);
+    VANTELLO_ENGINE_CHECK(WellFormed(*program));
+    program->facts = ComputeLiteralFacts(*program);
+    program->lookahead_depth = LookaheadDepth(*program);
+    program->dfa_supported = LazyDfa::Supports(*program);
+    if (program->dfa_supported) {
+        program->dfa_pool = std::make_shared<DfaPool>();
+        program->span_plan = SpanCapturePlan::For(*program);
+    }
+    return program;
+}
+
 }  // namespace
+
+// The tree, kept to compile again, and the last program compiled for a capped subject length
+// (consecutive searches usually have subjects of about the same length). Shared by the copies of
+// a Pattern, which may search from several threads at once.
+struct Pattern::CappedPrograms {
+    ParsedPattern tree;
+    unsigned flags = 0;
+    std::mutex mutex;
+    std::uint32_t cap = 0;
+    std::shared_ptr<const Program> program;
+};
 
 Pattern Pattern::Compile(std::u16string_view pattern, unsigned flags) {
     return TranslatingOutOfMemory([&] {
-        const ParsedPattern parsed = Parse(pattern);
-        std::unique_ptr<Program> program = CompileTree(parsed, flags & (kIgnoreCase | kMultiline));
-        VANTELLO_ENGINE_CHECK(WellFormed(*program));
-        program->facts = ComputeLiteralFacts(*program);
-        program->lookahead_depth = LookaheadDepth(*program);
-        program->dfa_supported = LazyDfa::Supports(*program);
-        if (program->dfa_supported) {
-            program->dfa_pool = std::make_shared<DfaPool>();
-            program->span_plan = SpanCapturePlan::For(*program);
+        flags &= kIgnoreCase | kMultiline;
+        ParsedPattern parsed = Parse(pattern);
+        std::shared_ptr<const Program> program = Build(parsed, flags, {});
+        std::shared_ptr<CappedPrograms> capped;
+        if (program->cappable_count > 0 && program->code.size() >= kCappingWorthwhileSize) {
+            capped = std::make_shared<CappedPrograms>();
+            capped->tree = std::move(parsed);
+            capped->flags = flags;
         }
-        return Pattern(std::shared_ptr<const Program>(std::move(program)));
+        return Pattern(std::move(program), std::move(capped));
     });
+}
+
+Pattern Pattern::CompileCapped(std::u16string_view pattern, unsigned flags,
+                               std::uint32_t count_cap) {
+    return TranslatingOutOfMemory([&] {
+        return Pattern(
+            Build(Parse(pattern), flags & (kIgnoreCase | kMultiline), CompileOptions{count_cap}),
+            nullptr);
+    });
+}
+
+std::shared_ptr<const Program> Pattern::ProgramFor(std::size_t subject_length) const {
+    if (!capped_ || subject_length > program_->cappable_count) return program_;
+    // A power of two at least the length: one program serves subjects of similar lengths.
+    const auto cap = std::uint32_t(std::min<std::uint64_t>(
+        std::bit_ceil(std::max<std::uint64_t>(subject_length, 1)), program_->cappable_count));
+    const std::lock_guard<std::mutex> lock(capped_->mutex);
+    if (capped_->cap != cap) {
+        capped_->program = TranslatingOutOfMemory(
+            [&] { return Build(capped_->tree, capped_->flags, CompileOptions{cap}); });
+        capped_->cap = cap;
+    }
+    return capped_->program;
 }
 
 int Pattern::groupCount() const noexcept {
@@ -69,7 +124,8 @@ bool Pattern::Search(std::u16string_view subject, std::size_t from, std::span<st
     if (from > subject.size()) throw std::out_of_range("Pattern::Search: start beyond the subject");
     CheckSubjectLength(subject);
     return TranslatingOutOfMemory([&] {
-        Searcher searcher(*program_, subject, MatcherChoice::kAuto,
+        const std::shared_ptr<const Program> program = ProgramFor(subject.size());
+        Searcher searcher(*program, subject, MatcherChoice::kAuto,
                           limits ? *limits : SearchLimits{});
         const bool found = searcher.Search(from, slots);
         if (stats) stats->steps += searcher.steps();
@@ -97,7 +153,8 @@ void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out, 
     CheckSubjectLength(subject);
     try {
         TranslatingOutOfMemory([&] {
-            Searcher searcher(*program_, subject, MatcherChoice::kAuto,
+            const std::shared_ptr<const Program> program = ProgramFor(subject.size());
+            Searcher searcher(*program, subject, MatcherChoice::kAuto,
                               limits ? *limits : SearchLimits{});
             const std::size_t width = program_->SlotCount();
             std::vector<std::int32_t> slots(width);

@@ -126,12 +126,27 @@ class Pattern {
     std::u16string Replace(std::u16string_view subject, std::u16string_view replacement,
                            bool global, const SearchLimits* limits = nullptr) const;
 
+    // The pattern compiled for subjects of at most `count_cap` units, whatever its size (what
+    // ProgramFor does for large programs only): for the fuzzers, which check that it finds what
+    // the full program finds.
+    static Pattern CompileCapped(std::u16string_view pattern, unsigned flags,
+                                 std::uint32_t count_cap);
+
     // The compiled program, for the engine's own tools and tests.
     const Program& program() const noexcept { return *program_; }
+    // The program a search of a subject of this length runs: program(), or the same pattern
+    // compiled for subjects no longer than a cap at least this length, when that makes a large
+    // counted repeat small (CompileOptions::count_cap). Searchers built outside this class take it
+    // from here. Throws Error(kErrOutOfMemory) when memory runs out.
+    std::shared_ptr<const Program> ProgramFor(std::size_t subject_length) const;
 
   private:
-    explicit Pattern(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
+    struct CappedPrograms;
+    Pattern(std::shared_ptr<const Program> program, std::shared_ptr<CappedPrograms> capped)
+        : program_(std::move(program)), capped_(std::move(capped)) {}
     std::shared_ptr<const Program> program_;
+    // Null unless the program has a counted repeat worth capping (Program::cappable_count).
+    std::shared_ptr<CappedPrograms> capped_;
 };
 
 }  // namespace vantello::engine

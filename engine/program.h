@@ -103,6 +103,11 @@ struct Program {
         return k;
     }
 
+    // The largest upper bound of a counted repeat (of a body that cannot match empty, with many
+    // optional copies) that a compile for subjects shorter than it would open up
+    // (CompileOptions::count_cap); 0: none.
+    std::uint32_t cappable_count = 0;
+
     LiteralFacts facts;
 
     // The lazy DFA (lazy_dfa.h) accepts this program; its built states are kept between searches

@@ -33,8 +33,9 @@
 //      at most about program size x subject length. When that product is beyond the bound, the
 //      search is refused with Error(kErrTooComplex) before the linear matcher starts (at once,
 //      or when the DFA gives up; the DFA's own work is bounded by its cache), so the answer is
-//      immediate instead of minutes away ((?:a{1,1000}){1,1000}b expands to two million
-//      instructions). Below the bound the search runs to its end.
+//      immediate instead of minutes away (((a{1,30}){1,30}){1,30}b expands to 27,000 copies of
+//      its body). Below the bound the search runs to its end. A counted repeat bounded beyond the
+//      subject's length never gets here: Pattern::ProgramFor compiles it as an open loop.
 #include "engine/search.h"
 
 #include <algorithm>

@@ -209,6 +209,14 @@ const Case kCases[] = {
     {u"(?=(a+)b)a", 0, u"aab", true, "@0:a,aa ; @1:a,a"},
     {u"(?:a+|b?)*c", 0, u"aabac", false, "@0:aabac"},
     {u"x+x+y", 0, u"xxxxxxz xxy", true, "@8:xxy"},
+    // Nested counted repeats of one unit fold into one repeat (greedy in greedy, inner minimum
+    // 1); lazy ones and inner minimums above 1 keep their own order of trials.
+    {u"(?:a{1,3}){2}(a*)", 0, u"aaaaaaa", false, "@0:aaaaaaa,a"},
+    {u"(?:a{1,2}){2,3}b", 0, u"ab aab aaaaaaab", true, "@3:aab ; @8:aaaaaab"},
+    {u"(?:[ab]{1,2}){0,2}c", 0, u"xababc", true, "@1:ababc"},
+    {u"(?:a{1,3}){1,2}?", 0, u"aaaa", false, "@0:aaa"},
+    {u"(?:a{1,3}?){2}", 0, u"aaaa", false, "@0:aa"},
+    {u"^(?:a{2,3}){1,2}(?=a{3,4}$)", 0, u"aaaaaaa", false, "@0:aaa"},
     {u"\\d+\\.\\d+", 0, u"12.5 and 3.14", true, "@0:12.5 ; @9:3.14"},
     // IgnoreCase.
     {u"abc", I, u"xABC", false, "@1:ABC"},

@@ -4,10 +4,13 @@
 //     matches in order, each starting where the iteration rule allows, slots inside the subject,
 //     group spans starting inside the match (ending inside it too unless lookaheads are involved);
 //   - every matcher that tests can force gives the same matches and captures as the automatic one;
+//   - the pattern compiled for subjects no longer than this one (Pattern::CompileCapped) finds
+//     the same matches;
 //   - on small inputs, all of them agree with the reference backtracker (reference_matcher.h).
 // Searches run under a small work bound (kErrTooComplex): patterns with backreferences may reach
 // it, and are then skipped; a pattern without may be refused only when program size x subject
 // length is beyond it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -156,6 +159,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (in.global && from <= subject.size() &&
             re.Search(subject, from, slots, nullptr, &kLimits))
             fuzz::Fail("Search finds a match after FindAll's last: " + Show(all), in);
+    }
+
+    // Compiled for subjects no longer than this one, counted repeats bounded beyond its length
+    // become open loops: the matches must stay the same.
+    if (pattern.find(u'{') != std::u16string::npos) {
+        const auto cap = std::uint32_t(std::max<std::size_t>(subject.size(), 1));
+        Matches capped;
+        try {
+            capped = FromList(engine::Pattern::CompileCapped(pattern, in.flags, cap)
+                                  .FindAll(subject, in.global, nullptr, &kLimits));
+        } catch (const engine::Error& e) {
+            if (e.number() != engine::kErrTooComplex || !MayBeTooComplex(program, subject.size()))
+                fuzz::Fail("capped program threw " + std::to_string(e.number()), in);
+            capped = all;
+        }
+        if (capped != all)
+            fuzz::Fail("capped program: " + Show(capped) + " but full: " + Show(all), in);
     }
 
     // Every matcher that can be forced, as each says it can run. The backtracker runs

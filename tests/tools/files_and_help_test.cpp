@@ -92,11 +92,16 @@ TEST(VantelloMatchHelp, HelpListsEveryOptionTheStatusesAndExamples) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("usage: vantello-match", 0), 0u);
-    for (const char* expected :
-         {"\n  -i ", "\n  -m ", "\n  -1 ", "\n  -c ", "\n  -o ", "\n  -r REPLACEMENT",
-          "\n  -e PATTERN", "\n  -f PATTERN_FILE", "\n  --json ", "\n  --jsonl ", "\n  -h, --help",
-          "\n  --version", "Exit status:", "\n  0  ", "\n  1  ", "\n  2  ", "Examples:", "U+FFFD",
-          "line feed is written \\n"})
+    for (const char* expected : {"\n  -i ",          "\n  -m ",
+                                 "\n  -1 ",          "\n  -c ",
+                                 "\n  -o ",          "\n  -r REPLACEMENT",
+                                 "\n  -e PATTERN",   "\n  -f PATTERN_FILE",
+                                 "\n  --json ",      "\n  --jsonl ",
+                                 "\n  --max-work N", "\n  -h, --help",
+                                 "\n  --version",    "Exit status:",
+                                 "\n  0  ",          "\n  1  ",
+                                 "\n  2  ",          "Examples:",
+                                 "U+FFFD",           "line feed is written \\n"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
     EXPECT_EQ(RunTool({"-h"}).out, run.out);
 }

@@ -41,6 +41,9 @@ const char* const kHelp =
     "                     that took no part) or its error\n"
     "  --jsonl            serve JSON requests, one per line on standard input, with\n"
     "                     one JSON answer per line (no other argument)\n"
+    "  --max-work N       stop a search that needs more than N steps of work, with\n"
+    "                     the error \"too complex\" (default 1000000000, about one\n"
+    "                     to two seconds)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the program and engine version and exit\n"
     "  --                 end of options: what follows is PATTERN and FILEs\n"
@@ -116,12 +119,28 @@ void Unshield(std::optional<std::string>& value) {
     if (value) value = Unshielded(*value);
 }
 
+// --max-work: a whole number of steps, at least 1, written in decimal digits alone.
+std::uint64_t MaxWork(const std::string& text) {
+    const char* const kBad =
+        "--max-work needs a whole number of steps from 1 to 18446744073709551615";
+    std::uint64_t value = 0;
+    if (text.empty()) throw UsageError(kBad);
+    for (const char c : text) {
+        if (c < '0' || c > '9') throw UsageError(kBad);
+        const std::uint64_t digit = std::uint64_t(c - '0');
+        if (value > (~std::uint64_t(0) - digit) / 10) throw UsageError(kBad);
+        value = value * 10 + digit;
+    }
+    if (value == 0) throw UsageError(kBad);
+    return value;
+}
+
 }  // namespace
 
 MatchCommand ParseCommandLine(const std::vector<std::string>& args) {
     MatchCommand command;
     bool help = false, version = false, count = false, only = false, json = false, jsonl = false;
-    std::optional<std::string> replacement, patternArg;
+    std::optional<std::string> replacement, patternArg, maxWork;
     std::vector<std::string> operands;
 
     CLI::App app("vantello-match");
@@ -139,6 +158,7 @@ MatchCommand ParseCommandLine(const std::vector<std::string>& args) {
     auto* replaceOption = app.add_option("-r", replacement)->expected(1);
     auto* patternOption = app.add_option("-e", patternArg)->expected(1);
     auto* fileOption = app.add_option("-f", command.patternFile)->expected(1);
+    app.add_option("--max-work", maxWork)->expected(1);
     app.add_option("operands", operands);
     patternOption->excludes(fileOption);
     for (auto* mode : {countFlag, onlyFlag, jsonFlag, jsonlFlag}) {
@@ -169,7 +189,7 @@ MatchCommand ParseCommandLine(const std::vector<std::string>& args) {
 
     if (jsonl) {
         if (!operands.empty() || command.ignoreCase || command.multiline || command.firstOnly ||
-            patternArg || command.patternFile)
+            patternArg || command.patternFile || maxWork)
             throw UsageError("--jsonl takes no other argument: each request carries its own");
         command.mode = OutputMode::JsonLines;
         return command;
@@ -180,6 +200,7 @@ MatchCommand ParseCommandLine(const std::vector<std::string>& args) {
                    : replacement ? OutputMode::Replace
                                  : OutputMode::Lines;
     if (replacement) command.replacement = Utf16Argument(*replacement, "the replacement");
+    if (maxWork) command.maxWork = MaxWork(*maxWork);
 
     std::size_t firstFile = 0;
     if (patternArg) {

@@ -5,6 +5,7 @@
 // Arguments are UTF-8; the pattern and the replacement are handed on as UTF-16.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,8 @@ struct MatchCommand {
     std::u16string pattern;
     std::optional<std::string> patternFile;  // -f: the pattern is read from here
     std::vector<std::string> files;          // never empty: "-" is standard input
+    // --max-work: the work bound of each search (in the engine's steps); none: the default.
+    std::optional<std::uint64_t> maxWork;
     // --help or --version: print this on standard output and do nothing else.
     std::optional<std::string> textToPrint;
 };

@@ -5,12 +5,9 @@
 #include <string>
 
 #include "platform/com/exceptions.h"
-#include "regex_layer/regex.h"
-#include "regex_layer/regex_exception.h"
 #include "tools/match/caret.h"
 #include "tools/match/json_writer.h"
 #include "tools/match/pattern_search.h"
-#include "tools/match/regex_options.h"
 #include "tools/match/shown_message.h"
 #include "tools/match/subject_input.h"
 
@@ -93,8 +90,6 @@ class FileRunner {
             }
         } catch (const EngineFailure& failure) {
             SearchFailed(failure.HResult(), failure.what());
-        } catch (const VBScriptRegex::ERegexException& error) {  // -r, through the regex layer
-            SearchFailed(error.ErrorCode(), error.Message());
         } catch (const std::bad_alloc&) {
             SearchFailed(com::MakeControlError(7), "Out of Memory");
         }
@@ -183,14 +178,12 @@ class FileRunner {
         out_.Write(jsonOpened_ ? "]}" : ",\"matches\":[]}");
     }
 
-    // The replaced text, whether or not anything matched (then it is the subject), through the
-    // regex layer as the window's objects replace.
+    // The replaced text, whether or not anything matched (then it is the subject).
     void WriteReplaced(std::u16string_view subject) {
-        const auto regex = VBScriptRegex::Regex::Create(
-            command_.pattern, RegexOptions(command_.ignoreCase, command_.multiline));
-        if (regex->Test(subject)) matched_ = true;
-        out_.WriteUtf16(command_.firstOnly ? regex->Replace(subject, command_.replacement)
-                                           : regex->ReplaceAll(subject, command_.replacement));
+        const PatternSearch::Replaced replaced =
+            search_.Replace(subject, command_.replacement, !command_.firstOnly);
+        if (replaced.matched) matched_ = true;
+        out_.WriteUtf16(replaced.text);
     }
 
     const MatchCommand& command_;
@@ -225,7 +218,7 @@ int PatternFailed(const MatchCommand& command, const EngineFailure& failure, Out
 int RunOnFiles(const MatchCommand& command, Output& out, std::ostream& errors) {
     std::optional<PatternSearch> search;
     try {
-        search.emplace(command.pattern, command.ignoreCase, command.multiline);
+        search.emplace(command.pattern, command.ignoreCase, command.multiline, command.maxWork);
     } catch (const EngineFailure& failure) {
         return PatternFailed(command, failure, out, errors);
     }

@@ -25,7 +25,11 @@ std::string MessageOf(int number) {
 EngineFailure::EngineFailure(int number, std::size_t offset)
     : std::runtime_error(MessageOf(number)), number_(number), offset_(offset) {}
 
-PatternSearch::PatternSearch(std::u16string_view pattern, bool ignoreCase, bool multiline) {
+PatternSearch::PatternSearch(std::u16string_view pattern, bool ignoreCase, bool multiline,
+                             std::optional<std::uint64_t> maxWork) {
+    engine::SearchLimits limits;
+    if (maxWork) limits.max_work = *maxWork;
+    limits_ = std::make_shared<const engine::SearchLimits>(limits);
     const unsigned flags =
         (ignoreCase ? engine::kIgnoreCase : 0u) | (multiline ? engine::kMultiline : 0u);
     try {
@@ -49,12 +53,17 @@ std::size_t PatternSearch::ForEachMatch(std::u16string_view subject, bool all,
         throw EngineFailure(engine::kErrOutOfMemory);
     std::size_t count = 0;
     std::vector<std::int32_t> slots;
+    std::shared_ptr<const engine::Program> program;
     std::unique_ptr<engine::Searcher> searcher;
     try {
-        slots.resize(regex_->program().SlotCount());
+        program = regex_->ProgramFor(subject.size());
+        slots.resize(program->SlotCount());
         // One searcher for the whole subject, as the engine's own global search keeps one: its
         // per-subject work (lookahead table, work budget) is done and counted once.
-        searcher = std::make_unique<engine::Searcher>(regex_->program(), subject);
+        searcher = std::make_unique<engine::Searcher>(*program, subject,
+                                                      engine::MatcherChoice::kAuto, *limits_);
+    } catch (const engine::Error& error) {
+        throw EngineFailure(error.number());
     } catch (const std::bad_alloc&) {
         throw EngineFailure(engine::kErrOutOfMemory);
     }
@@ -75,6 +84,20 @@ std::size_t PatternSearch::ForEachMatch(std::u16string_view subject, bool all,
         from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
     }
     return count;
+}
+
+PatternSearch::Replaced PatternSearch::Replace(std::u16string_view subject,
+                                               std::u16string_view replacement, bool all) const {
+    try {
+        Replaced out;
+        out.matched = regex_->Test(subject, limits_.get());
+        out.text = regex_->Replace(subject, replacement, all, limits_.get());
+        return out;
+    } catch (const engine::Error& error) {
+        throw EngineFailure(error.number());
+    } catch (const std::bad_alloc&) {
+        throw EngineFailure(engine::kErrOutOfMemory);
+    }
 }
 
 }  // namespace vantello::tools

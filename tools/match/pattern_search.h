@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace vantello::engine {
 class Pattern;
-}
+struct SearchLimits;
+}  // namespace vantello::engine
 
 namespace vantello::tools {
 
@@ -43,8 +45,10 @@ using MatchSlots = std::span<const std::int32_t>;
 
 class PatternSearch {
   public:
-    // Throws EngineFailure (5017..5021 with an offset, 7 out of memory).
-    PatternSearch(std::u16string_view pattern, bool ignoreCase, bool multiline);
+    // Throws EngineFailure (5017..5021 with an offset, 7 out of memory). `maxWork`: the work
+    // bound of each search (none: the engine's default); past it a search fails with 5090.
+    PatternSearch(std::u16string_view pattern, bool ignoreCase, bool multiline,
+                  std::optional<std::uint64_t> maxWork = std::nullopt);
 
     int GroupCount() const noexcept;
 
@@ -55,8 +59,17 @@ class PatternSearch {
     using OnMatch = std::function<bool(MatchSlots slots)>;
     std::size_t ForEachMatch(std::u16string_view subject, bool all, const OnMatch& onMatch) const;
 
+    // The subject with every match (or the first) replaced by `replacement`, its $ tokens
+    // expanded, and whether anything matched. Throws EngineFailure.
+    struct Replaced {
+        std::u16string text;
+        bool matched = false;
+    };
+    Replaced Replace(std::u16string_view subject, std::u16string_view replacement, bool all) const;
+
   private:
     std::shared_ptr<const engine::Pattern> regex_;
+    std::shared_ptr<const engine::SearchLimits> limits_;
 };
 
 }  // namespace vantello::tools

@@ -1,0 +1,79 @@
+// Large counted repeats: nested repeats of one unit fold into one, and a repeat bounded beyond
+// the subject's length compiles as an open loop (Pattern::ProgramFor). Both must leave every
+// match as it was; the point is that such patterns are decided instead of refused as too large.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/pike_vm.h"
+#include "engine/program.h"
+#include "tests/engine/test_util.h"
+
+namespace vantello::engine::testing {
+namespace {
+
+// The slots of every match of a global search of `program`, one matcher forced or not.
+std::vector<std::int32_t> AllMatches(const Program& program, std::u16string_view subject,
+                                     MatcherChoice choice) {
+    Searcher searcher(program, subject, choice);
+    std::vector<std::int32_t> slots(program.SlotCount()), all;
+    std::size_t from = 0;
+    while (from <= subject.size() && searcher.Search(from, slots)) {
+        all.insert(all.end(), slots.begin(), slots.end());
+        from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
+    }
+    return all;
+}
+
+TEST(CountedRepeats, ProgramsForShortSubjectsFindWhatTheFullProgramFinds) {
+    // Bounds beyond the subjects (at most 79 units), bodies of one unit, classes, alternations and
+    // groups, greedy and lazy, with captures around and inside.
+    const char16_t* const patterns[] = {
+        u"[a-c]{1,5000}c",
+        u"(?:ab|b){0,3000}a",
+        u"(x)?(?:a{1,100}){1,100}(b)",
+        u"(?:a{1,100}){2,100}?b",
+        u"((?:a|bc){2,2500})c?",
+        u"a{3,5000}?(a|b)",
+        u"(?:x(a){1,80}){1,80}",
+        // A small bound next to a large one: only the bounds the subject cannot reach open up.
+        u"(?:[a-c]{1,6000})?x([a-c]{1,20})",
+    };
+    std::mt19937 rng(7);
+    for (const char16_t* p : patterns) {
+        const Pattern re = Pattern::Compile(p, 0);
+        for (int round = 0; round < 40; ++round) {
+            std::u16string subject(rng() % 80, u'a');
+            for (char16_t& unit : subject) unit = u"aaabcx"[rng() % 6];
+            const std::shared_ptr<const Program> capped = re.ProgramFor(subject.size());
+            ASSERT_LT(capped->code.size(), re.program().code.size()) << Printable(p);
+            for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
+                EXPECT_EQ(AllMatches(*capped, subject, choice),
+                          AllMatches(re.program(), subject, choice))
+                    << Printable(p) << " on " << Printable(subject);
+            }
+        }
+    }
+}
+
+TEST(CountedRepeats, NestedRepeatsOfOneUnitAreDecidedInLinearWork) {
+    // Two million instructions in full; one open loop for any subject up to a million units.
+    const Pattern re = Pattern::Compile(u"(?:a{1,1000}){1,1000}b", 0);
+    for (const std::size_t n : {1'000u, 10'000u, 100'000u}) {
+        const std::u16string as(n, u'a');
+        EXPECT_LE(re.ProgramFor(n)->code.size(), 8u);
+        SearchStats stats;
+        EXPECT_EQ(re.FindAll(as, true, &stats).size(), 0u) << n;
+        EXPECT_LE(stats.steps, 8 * (n + 1)) << n;
+        const MatchList found = re.FindAll(as + u"b", true);
+        ASSERT_EQ(found.size(), 1u) << n;
+        EXPECT_EQ(found.end(0) - found.start(0), std::int32_t(n + 1)) << n;
+    }
+    // A subject longer than the bound: the full program, refused rather than run for minutes.
+    EXPECT_EQ(&*re.ProgramFor(1'000'001), &re.program());
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing
