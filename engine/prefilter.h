@@ -9,6 +9,11 @@
 //   kLiteralSet  2 to 16 literals that every match starts with, and more than four first units
 //                (alternations of words): the multi-literal search of literal_set.h, which
 //                tests the first three units of 32 positions at a time, about a cycle per unit;
+//   kFoldedPrefix a prefix of two or more positions that each take one to four units (a
+//                case-insensitive literal, a small class): the packed-pair search of
+//                ChoiceFinder (unit_scan.h), which tests the two rarest positions of 16 starts
+//                at once and compares the whole prefix at the starts where both pass, a
+//                fraction of a cycle per unit; candidates are exact for the prefix;
 //   kLineStarts  a pattern anchored at a Multiline ^: position 0 and the units after \n or \r,
 //                found by a vectorised scan for those two units;
 //   kUnits       one to four possible first units: a vectorised scan for them, each hit then
@@ -23,15 +28,26 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "engine/program.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
 class Prefilter {
   public:
-    enum class Kind { kNone, kPrefix, kLiteralSet, kUnits, kPairs, kTable, kLineStarts };
+    enum class Kind {
+        kNone,
+        kPrefix,
+        kFoldedPrefix,
+        kLiteralSet,
+        kUnits,
+        kPairs,
+        kTable,
+        kLineStarts
+    };
 
     // `facts` must outlive the prefilter.
     Prefilter(const LiteralFacts& facts, std::u16string_view subject);
@@ -48,6 +64,7 @@ class Prefilter {
     const LiteralFacts& facts_;
     std::u16string_view subject_;
     Kind kind_ = Kind::kNone;
+    std::optional<ChoiceFinder> folded_;  // kFoldedPrefix
     char16_t units_[4] = {};
     std::size_t unit_count_ = 0;
 };
