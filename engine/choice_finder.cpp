@@ -2,8 +2,8 @@
 // becomes one or more lane tests (unit | mask) == value; two units that differ in one bit (a and
 // A, ш and Ш) share one test, so most letters cost one or and one compare per vector of starts.
 // The two positions whose units are rarest are tested together for a vector of starts; a start
-// where both pass is compared in full. AVX2 tests 16 starts per load (32 per branch), SSE2 8, the
-// portable loop one; the AVX-512 level runs the AVX2 loop.
+// where both pass is compared in full. AVX-512BW tests 32 starts per load (64 per branch, the
+// last ones with masked loads), AVX2 16 (32 per branch), SSE2 8, the portable loop one.
 #include <cstdint>
 
 #include "engine/unit_scan.h"
@@ -163,11 +163,68 @@ VANTELLO_AVX2 std::size_t ChoicesAvx2(const ChoiceScan& p, std::size_t i) {
                                        HitsAvx2<K>(p.s + base + p.r2, m2, v2));
     return VerifyChoices(p, base, unsigned(_mm256_movemask_epi8(h)) & (~0u << (2 * (i - base))));
 }
+
+#define VANTELLO_AVX512 __attribute__((target("avx512bw")))
+
+// The first start among `bits` (one per unit, from `base`) where the whole needle occurs.
+std::size_t VerifyChoiceLanes(const ChoiceScan& p, std::size_t base, std::uint32_t bits) {
+    for (; bits; bits &= bits - 1) {
+        const std::size_t at = base + std::size_t(__builtin_ctz(bits));
+        if (ChoicesAt(p, at)) return at;
+    }
+    return kNotFound;
+}
+
+template <int K>
+VANTELLO_AVX512 inline __mmask32 HitsAvx512(__m512i v, const __m512i* mask, const __m512i* value) {
+    __mmask32 hit = _mm512_cmpeq_epi16_mask(_mm512_or_si512(v, mask[0]), value[0]);
+    for (int k = 1; k < K; ++k)
+        hit |= _mm512_cmpeq_epi16_mask(_mm512_or_si512(v, mask[k]), value[k]);
+    return hit;
+}
+
+template <int K>
+VANTELLO_AVX512 std::size_t ChoicesAvx512(const ChoiceScan& p, std::size_t i) {
+    __m512i m1[K], v1[K], m2[K], v2[K];
+    for (int k = 0; k < K; ++k) {
+        m1[k] = _mm512_set1_epi16(std::int16_t(p.t1[k].mask));
+        v1[k] = _mm512_set1_epi16(std::int16_t(p.t1[k].value));
+        m2[k] = _mm512_set1_epi16(std::int16_t(p.t2[k].mask));
+        v2[k] = _mm512_set1_epi16(std::int16_t(p.t2[k].value));
+    }
+    // 64 starts per branch; the lanes are located only after it.
+    for (; i + 64 <= p.starts; i += 64) {
+        const char16_t* const a = p.s + i + p.r1;
+        const char16_t* const b = p.s + i + p.r2;
+        const __mmask32 h0 = HitsAvx512<K>(_mm512_loadu_si512(a), m1, v1) &
+                             HitsAvx512<K>(_mm512_loadu_si512(b), m2, v2);
+        const __mmask32 h1 = HitsAvx512<K>(_mm512_loadu_si512(a + 32), m1, v1) &
+                             HitsAvx512<K>(_mm512_loadu_si512(b + 32), m2, v2);
+        if (!(h0 | h1)) continue;
+        std::size_t at = VerifyChoiceLanes(p, i, h0);
+        if (at == kNotFound) at = VerifyChoiceLanes(p, i + 32, h1);
+        if (at != kNotFound) return at;
+    }
+    for (; i + 32 <= p.starts; i += 32) {
+        const __mmask32 h = HitsAvx512<K>(_mm512_loadu_si512(p.s + i + p.r1), m1, v1) &
+                            HitsAvx512<K>(_mm512_loadu_si512(p.s + i + p.r2), m2, v2);
+        const std::size_t at = VerifyChoiceLanes(p, i, h);
+        if (at != kNotFound) return at;
+    }
+    if (i == p.starts) return kNotFound;
+    // Masked loads of the remaining starts' units only; the zeroed lanes are masked out too.
+    const __mmask32 lanes = __mmask32((1u << (p.starts - i)) - 1);
+    const __mmask32 h = lanes &
+                        HitsAvx512<K>(_mm512_maskz_loadu_epi16(lanes, p.s + i + p.r1), m1, v1) &
+                        HitsAvx512<K>(_mm512_maskz_loadu_epi16(lanes, p.s + i + p.r2), m2, v2);
+    return VerifyChoiceLanes(p, i, h);
+}
 #endif
 
 template <int K>
 std::size_t ScanFrom(ScanLevel level, const ChoiceScan& p, std::size_t from) {
 #if defined(VANTELLO_CHOICE_X86)
+    if (level == ScanLevel::kAvx512) return ChoicesAvx512<K>(p, from);
     if (level >= ScanLevel::kAvx2) return ChoicesAvx2<K>(p, from);
 #endif
 #if defined(__SSE2__)

@@ -23,11 +23,12 @@ Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
         count += std::size_t(r.second - r.first) + 1;
     const bool small_set =
         facts.literal_set && facts.literal_set->size() <= kMaxLiteralsForSetSearch;
-    if (!facts.prefix.empty()) {
+    const bool folded = facts.folded_prefix.size() >= 2 && !facts.line_anchored;
+    if (!facts.prefix.empty() && (facts.prefix.size() >= 2 || !folded)) {
         kind_ = Kind::kPrefix;
-    } else if (facts.folded_prefix.size() >= 2 && !facts.line_anchored) {
-        // Two positions filter far better than one-unit scans (kUnits) or the literal set's
-        // first three units in all their cases.
+    } else if (folded) {
+        // Two positions filter far better than one-unit scans (kPrefix of one unit, kUnits) or
+        // the literal set's first three units in all their cases.
         kind_ = Kind::kFoldedPrefix;
         folded_.emplace(facts.folded_prefix);
     } else if (small_set && (count > 4 || !facts.has_first_units)) {

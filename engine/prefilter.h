@@ -4,16 +4,17 @@
 //   - false positives allowed: a candidate need not start a match, the matcher decides.
 // Its kind is chosen once from the program's literal facts (literal_facts.h), cheapest first;
 // what each costs per unit of text skipped:
-//   kPrefix      a required literal prefix: a vectorised substring search (FindUnits), which
-//                tests the needle's two rarest units together, a fraction of a cycle per unit;
+//   kPrefix      a required literal prefix (two units or more, or one when no folded prefix
+//                below is known): a vectorised substring search (FindUnits), which tests the
+//                needle's two rarest units together, a fraction of a cycle per unit;
+//   kFoldedPrefix a prefix of two or more positions that each take one to four units (a
+//                case-insensitive literal, a small class; not for patterns anchored at ^): the
+//                packed-pair search of ChoiceFinder (unit_scan.h), which tests the two rarest
+//                positions of 16 to 32 starts at once and compares the whole prefix where both
+//                pass, a fraction of a cycle per unit; its candidates are exact for the prefix;
 //   kLiteralSet  2 to 16 literals that every match starts with, and more than four first units
 //                (alternations of words): the multi-literal search of literal_set.h, which
 //                tests the first three units of 32 positions at a time, about a cycle per unit;
-//   kFoldedPrefix a prefix of two or more positions that each take one to four units (a
-//                case-insensitive literal, a small class): the packed-pair search of
-//                ChoiceFinder (unit_scan.h), which tests the two rarest positions of 16 starts
-//                at once and compares the whole prefix at the starts where both pass, a
-//                fraction of a cycle per unit; candidates are exact for the prefix;
 //   kLineStarts  a pattern anchored at a Multiline ^: position 0 and the units after \n or \r,
 //                found by a vectorised scan for those two units;
 //   kUnits       one to four possible first units: a vectorised scan for them, each hit then

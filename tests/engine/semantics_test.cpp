@@ -250,6 +250,8 @@ const Case kCases[] = {
     {u"\u03B9\u03B9", I, u"\u0345\u1FBE \u0399\u03B9", true,
      "@0:\\u0345\\u1FBE ; @3:\\u0399\\u03B9"},
     {u"[xy]z", I, u"XZ yz xy", true, "@0:XZ ; @3:yz"},
+    {u"q[uv]e", 0, u"qa que qve qe", true, "@3:que ; @7:qve"},
+    {u"1st", I, u"1s 1ST", false, "@3:1ST"},
     {u"ok", I, u"o\u212A oK", true, "@3:oK"},
     {u"st", I, u"\u017Ft ST", true, "@3:ST"},
     {u"\U0001F600a", I, u"x\U0001F600A", false, "@1:\\uD83D\\uDE00A"},
