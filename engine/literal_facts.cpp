@@ -279,6 +279,24 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
         }
     }
 
+    // Folded prefix: the straight run of instructions that accept a few units each (kChar,
+    // kCharFold, small classes) from the entry; group marks and zero-width assertions are
+    // stepped over (a superset of the matches then starts with it). The instructions run in
+    // order from the entry whatever jumps back into the run later.
+    for (std::uint32_t pc = 0; pc < p.code.size(); ++pc) {
+        const Inst& inst = p.code[pc];
+        if (IsConsuming(inst.op)) {
+            std::vector<char16_t> units;
+            if (!UnitsOf(p, inst, UnitChoice::kMaxUnits, units) || units.empty()) break;
+            UnitChoice choice;
+            for (char16_t u : units) choice.units[choice.count++] = u;
+            facts.folded_prefix.push_back(choice);
+        } else if (inst.op != Opcode::kGroupStart && inst.op != Opcode::kGroupEnd &&
+                   !IsAssertion(inst.op)) {
+            break;
+        }
+    }
+
     // Several literals (a single one is the prefix above).
     std::vector<std::u16string> literals;
     bool exact = false;

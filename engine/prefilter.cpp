@@ -23,8 +23,14 @@ Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
         count += std::size_t(r.second - r.first) + 1;
     const bool small_set =
         facts.literal_set && facts.literal_set->size() <= kMaxLiteralsForSetSearch;
-    if (!facts.prefix.empty()) {
+    const bool folded = facts.folded_prefix.size() >= 2 && !facts.line_anchored;
+    if (!facts.prefix.empty() && (facts.prefix.size() >= 2 || !folded)) {
         kind_ = Kind::kPrefix;
+    } else if (folded) {
+        // Two positions filter far better than one-unit scans (kPrefix of one unit, kUnits) or
+        // the literal set's first three units in all their cases.
+        kind_ = Kind::kFoldedPrefix;
+        folded_.emplace(facts.folded_prefix);
     } else if (small_set && (count > 4 || !facts.has_first_units)) {
         // Up to four first units the one-unit scan of kUnits is faster (capitals are rare).
         kind_ = Kind::kLiteralSet;
@@ -61,6 +67,8 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
             return from;
         case Kind::kPrefix:
             return FindUnits(subject_, from, facts_.prefix);
+        case Kind::kFoldedPrefix:
+            return folded_->Find(subject_, from);
         case Kind::kLiteralSet:
             return facts_.literal_set->Find(subject_, from);
         case Kind::kUnits: {

@@ -4,8 +4,14 @@
 //   - false positives allowed: a candidate need not start a match, the matcher decides.
 // Its kind is chosen once from the program's literal facts (literal_facts.h), cheapest first;
 // what each costs per unit of text skipped:
-//   kPrefix      a required literal prefix: a vectorised substring search (FindUnits), which
-//                tests the needle's two rarest units together, a fraction of a cycle per unit;
+//   kPrefix      a required literal prefix (two units or more, or one when no folded prefix
+//                below is known): a vectorised substring search (FindUnits), which tests the
+//                needle's two rarest units together, a fraction of a cycle per unit;
+//   kFoldedPrefix a prefix of two or more positions that each take one to four units (a
+//                case-insensitive literal, a small class; not for patterns anchored at ^): the
+//                packed-pair search of ChoiceFinder (unit_scan.h), which tests the two rarest
+//                positions of 16 to 32 starts at once and compares the whole prefix where both
+//                pass, a fraction of a cycle per unit; its candidates are exact for the prefix;
 //   kLiteralSet  2 to 16 literals that every match starts with, and more than four first units
 //                (alternations of words): the multi-literal search of literal_set.h, which
 //                tests the first three units of 32 positions at a time, about a cycle per unit;
@@ -23,15 +29,26 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "engine/program.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
 class Prefilter {
   public:
-    enum class Kind { kNone, kPrefix, kLiteralSet, kUnits, kPairs, kTable, kLineStarts };
+    enum class Kind {
+        kNone,
+        kPrefix,
+        kFoldedPrefix,
+        kLiteralSet,
+        kUnits,
+        kPairs,
+        kTable,
+        kLineStarts
+    };
 
     // `facts` must outlive the prefilter.
     Prefilter(const LiteralFacts& facts, std::u16string_view subject);
@@ -48,6 +65,7 @@ class Prefilter {
     const LiteralFacts& facts_;
     std::u16string_view subject_;
     Kind kind_ = Kind::kNone;
+    std::optional<ChoiceFinder> folded_;  // kFoldedPrefix
     char16_t units_[4] = {};
     std::size_t unit_count_ = 0;
 };

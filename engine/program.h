@@ -9,6 +9,7 @@
 
 #include "engine/char_class.h"
 #include "engine/opcodes.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
@@ -39,7 +40,11 @@ struct LiteralFacts {
     bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
     bool line_anchored =
         false;  // every match starts at 0 or after \n or \r (^ with or without Multiline)
-    std::u16string prefix;         // every match starts with these units
+    std::u16string prefix;  // every match starts with these units
+    // Every match starts with a unit of each of these choices in turn (a case-folded literal:
+    // each choice holds exactly the units its instruction accepts); empty when the first
+    // consuming instruction accepts more than UnitChoice::kMaxUnits units.
+    std::vector<UnitChoice> folded_prefix;
     bool has_first_units = false;  // every match starts with a unit of `first_units`
     CharClass first_units;
     // Non-empty: a bit set over PairHash of the first two units of every match (each match is

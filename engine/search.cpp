@@ -8,7 +8,7 @@
 //      - a pattern that is one plain literal (no groups, no case folding): the prefilter's
 //        substring search alone gives the match, no matcher runs; the same for an alternation
 //        of literals (case folding allowed, no groups) with its multi-literal search
-//        (literal_set.h);
+//        (literal_set.h), and for a case-insensitive literal with its packed-pair search;
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
@@ -88,6 +88,11 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     for (std::size_t pc = 0; literal_only_ && pc < facts.prefix.size(); ++pc)
         literal_only_ =
             program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
+    // The folded prefix holds exactly the units each instruction accepts, so its search finds
+    // the match itself when the pattern is those instructions alone.
+    folded_only_ =
+        prefilter_.kind() == Prefilter::Kind::kFoldedPrefix && program.group_count == 0 &&
+        program.code.size() == facts.folded_prefix.size() + 1 && choice == MatcherChoice::kAuto;
     literal_set_only_ = facts.literal_set_is_pattern &&
                         prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
                         choice == MatcherChoice::kAuto;
@@ -95,7 +100,8 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
     if (program.has_backrefs) return;
-    if (!use_dfa_ && !literal_only_ && !literal_set_only_) RefuseBeyondBound(subject.size());
+    if (!use_dfa_ && !literal_only_ && !literal_set_only_ && !folded_only_)
+        RefuseBeyondBound(subject.size());
     if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
 }
 
@@ -158,6 +164,13 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         if (at == kNotFound) return false;
         slots[0] = std::int32_t(at);
         slots[1] = std::int32_t(at + facts.prefix.size());
+        return true;
+    }
+    if (folded_only_) {
+        const std::size_t at = prefilter_.NextCandidate(from);
+        if (at == kNotFound) return false;
+        slots[0] = std::int32_t(at);
+        slots[1] = std::int32_t(at + facts.folded_prefix.size());
         return true;
     }
     if (literal_set_only_) {

@@ -82,6 +82,7 @@ class Searcher {
     bool use_dfa_ = false;
     bool literal_only_ = false;      // the pattern is its literal prefix, nothing more
     bool literal_set_only_ = false;  // the pattern is an alternation of literals, nothing more
+    bool folded_only_ = false;       // the pattern is its folded prefix, nothing more
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);

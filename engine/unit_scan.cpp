@@ -52,14 +52,6 @@ constexpr std::uint16_t kCyrillicSmall[32] = {
     470, 550, 630, 260, 27,  97,  48, 145, 73,  36,  4,   190, 170, 32,  64,   200,  // р..я
 };
 
-// A guess of how common `u` is in ordinary text: higher is more common.
-std::uint16_t UnitFrequency(char16_t u) {
-    if (u < 0x80) return kAsciiTable[u];
-    if (u >= 0x430 && u <= 0x44F) return kCyrillicSmall[u - 0x430];
-    if (u >= 0x410 && u <= 0x42F) return std::uint16_t(kCyrillicSmall[u - 0x410] / 20 + 1);
-    return 10;  // other scripts, accented letters, symbols
-}
-
 // The positions in the needle (at least two units) of its rarest unit and of the rarest other
 // unit, preferring a different value for the second so that the two tests filter apart. Runs
 // on every call, so each unit's frequency is looked up once.
@@ -472,6 +464,13 @@ std::size_t AnyWide(ScanLevel level, const char16_t* s, std::size_t i, std::size
 #endif
 
 }  // namespace
+
+std::uint16_t UnitFrequency(char16_t u) {
+    if (u < 0x80) return kAsciiTable[u];
+    if (u >= 0x430 && u <= 0x44F) return kCyrillicSmall[u - 0x430];
+    if (u >= 0x410 && u <= 0x42F) return std::uint16_t(kCyrillicSmall[u - 0x410] / 20 + 1);
+    return 10;  // other scripts, accented letters, symbols
+}
 
 ScanLevel BestScanLevel() {
 #if defined(VANTELLO_SCAN_X86)

@@ -230,6 +230,31 @@ const Case kCases[] = {
     {u"\u00DF", I, u"SS\u1E9E", false, "none"},
     {u"k", I, u"\u212A", false, "none"},
     {u"[\\W]", I, u"kK\u212A", false, "@2:\\u212A"},
+    // Case-insensitive literal prefixes, found by the packed-pair search of their two rarest
+    // positions: alone (the search gives the match), with a group or a suffix after them (a
+    // matcher decides), at the subject's very end past a vector's width, in subjects shorter
+    // than one vector, in Cyrillic, with Greek sigma's three forms and iota's four, with a small
+    // class, and where the flavour keeps the Kelvin sign and long s apart from k and s.
+    {u"sherlock holmes", I, u"SHERLOCK holmes, Sherlock Holme, sherlock HOLMES", true,
+     "@0:SHERLOCK holmes ; @33:sherlock HOLMES"},
+    {u"hOlMeS", I, u"................................................HOLMES", false, "@48:HOLMES"},
+    {u"(holm)es\\b", I, u"HOLMESx holmes", false, "@8:holmes,holm"},
+    {u"\\bholmes", I, u"sholmes Holmes", false, "@8:Holmes"},
+    {u"ab", I, u"xaB", false, "@1:aB"},
+    {u"\u0448\u0435\u0440\u043B\u043E\u043A", I,
+     u"\u0428\u0415\u0420\u041B\u041E\u041A \u0448\u0435\u0440\u043B\u043E\u043A", true,
+     "@0:\\u0428\\u0415\\u0420\\u041B\\u041E\\u041A ; "
+     "@7:\\u0448\\u0435\\u0440\\u043B\\u043E\\u043A"},
+    {u"\u03C3\u03C3", I, u"\u03A3\u03C2 \u03C3\u03A3 \u03C3", true,
+     "@0:\\u03A3\\u03C2 ; @3:\\u03C3\\u03A3"},
+    {u"\u03B9\u03B9", I, u"\u0345\u1FBE \u0399\u03B9", true,
+     "@0:\\u0345\\u1FBE ; @3:\\u0399\\u03B9"},
+    {u"[xy]z", I, u"XZ yz xy", true, "@0:XZ ; @3:yz"},
+    {u"q[uv]e", 0, u"qa que qve qe", true, "@3:que ; @7:qve"},
+    {u"1st", I, u"1s 1ST", false, "@3:1ST"},
+    {u"ok", I, u"o\u212A oK", true, "@3:oK"},
+    {u"st", I, u"\u017Ft ST", true, "@3:ST"},
+    {u"\U0001F600a", I, u"x\U0001F600A", false, "@1:\\uD83D\\uDE00A"},
     // Multiline anchors: candidates only at 0 and after \n or \r (a field-per-line pattern found
     // one match instead of one per line).
     {u"^([A-Z0-9]+);([^;]+);([^;]*)$", M, u"00;a;b\n01;c;\r\nZZ;;x\n0A;d;e", true,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,100 @@ TEST(UnitScan, NoLevelReadsPastTheTextsEnd) {
                 EXPECT_EQ(FindAnyUnit(level, text, from, set), text.find_first_of(u"qz\r", from))
                     << int(level) << " " << length << " " << from;
             }
+        }
+    }
+}
+
+// A needle of unit choices from one string per position (its units, 1 to 4).
+std::vector<UnitChoice> Choices(std::initializer_list<std::u16string_view> positions) {
+    std::vector<UnitChoice> needle;
+    for (const std::u16string_view units : positions) {
+        UnitChoice choice;
+        for (const char16_t u : units) choice.units[choice.count++] = u;
+        needle.push_back(choice);
+    }
+    return needle;
+}
+
+std::size_t NaiveFindChoices(std::u16string_view text, std::size_t from,
+                             const std::vector<UnitChoice>& needle) {
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        bool all = true;
+        for (std::size_t k = 0; all && k < needle.size(); ++k) all = needle[k].Accepts(text[i + k]);
+        if (all) return i;
+    }
+    return kNotFound;
+}
+
+// The packed-pair search against a naive one on random texts over an alphabet of the needles'
+// units, their near misses (a unit one bit away from a case pair: @ and `, the Kelvin sign, long
+// s) and filler, seen through every shift within a 64-byte line, from every start; a copy of
+// the needle right after the text's end, which no scan may see. Needles: ASCII and Cyrillic
+// case pairs (one or-and-compare), Greek sigma's three forms and iota's four (several tests),
+// a pair that differs in more than one bit, one position, and a repeated rare position.
+TEST(ChoiceFinder, EveryLevelAgreesWithANaiveSearchAtEveryAlignment) {
+    const std::vector<UnitChoice> needles[] = {
+        Choices({u"sS", u"hH", u"eE", u"rR", u"lL", u"oO", u"cC", u"kK"}),
+        Choices({u"\u0448\u0428", u"\u0435\u0415", u"\u0440\u0420", u"\u043B\u041B"}),
+        Choices({u"\u03C3\u03C2\u03A3", u"a", u"\u03C3\u03C2\u03A3"}),
+        Choices({u"x", u"\u03B9\u0345\u1FBE\u0399", u"\u00E9\u00C9"}),
+        Choices({u"q\u0444", u"z"}),
+        Choices({u"kK"}),
+        Choices({u"zZ", u"e", u"zZ", u"e"}),
+    };
+    const std::u16string_view alphabet =
+        u"sShHeErRlLoOcCkK\u212A\u017F@`\u0448\u0428\u0435\u0415\u0440\u0420\u043B\u041B"
+        u"\u03C3\u03C2\u03A3\u03B9\u0345\u1FBE\u0399\u00E9\u00C9xaq\u0444zZ \uFFFF";
+    constexpr std::size_t kLength = 200;
+    for (const ScanLevel level : Levels()) {
+        for (const std::vector<UnitChoice>& needle : needles) {
+            const ChoiceFinder finder(needle);
+            for (std::size_t shift = 0; shift < 32; ++shift) {
+                Lcg rng{std::uint32_t(shift * 131 + needle.size())};
+                std::u16string buffer(shift + kLength, u' ');
+                for (char16_t& unit : buffer) unit = alphabet[rng.Next() % alphabet.size()];
+                // A few whole occurrences in random cases, so that hits are not all at the end.
+                for (int copies = 0; copies < 3; ++copies) {
+                    const std::size_t at = shift + rng.Next() % (kLength - needle.size());
+                    for (std::size_t k = 0; k < needle.size(); ++k)
+                        buffer[at + k] = needle[k].units[rng.Next() % needle[k].count];
+                }
+                for (const UnitChoice& c : needle) buffer += c.units[0];
+                for (std::size_t length : {kLength, std::size_t(13), std::size_t(5)}) {
+                    std::u16string copy = buffer;
+                    // The needle right after a short text's end, too.
+                    for (std::size_t k = 0; k < needle.size(); ++k)
+                        copy[shift + length + k] = needle[k].units[0];
+                    const std::u16string_view text =
+                        std::u16string_view(copy).substr(shift, length);
+                    for (std::size_t from = 0; from <= length; ++from)
+                        EXPECT_EQ(finder.Find(level, text, from),
+                                  NaiveFindChoices(text, from, needle))
+                            << int(level) << " needle " << needle.size() << " shift " << shift
+                            << " length " << length << " from " << from;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChoiceFinder, TestsTheRarestPositionsFirstAndEndsAtTheTextsEnd) {
+    // "sherlock" in any case: k and c are the rarest of its letters.
+    const std::vector<UnitChoice> needle =
+        Choices({u"sS", u"hH", u"eE", u"rR", u"lL", u"oO", u"cC", u"kK"});
+    const ChoiceFinder finder(needle);
+    EXPECT_EQ(finder.first_position(), 7u);
+    EXPECT_EQ(finder.second_position(), 6u);
+    for (const ScanLevel level : Levels()) {
+        // A text that ends where its heap block ends, the match in its last units.
+        for (std::size_t length = 8; length < 70; ++length) {
+            const std::unique_ptr<char16_t[]> block(new char16_t[length]);
+            for (std::size_t i = 0; i < length; ++i) block[i] = u'k';
+            const char16_t tail[] = u"sHERLocK";
+            for (std::size_t k = 0; k < 8; ++k) block[length - 8 + k] = tail[k];
+            const std::u16string_view text(block.get(), length);
+            EXPECT_EQ(finder.Find(level, text, 0), length - 8) << int(level) << " " << length;
+            EXPECT_EQ(finder.Find(level, text, length - 7), kNotFound);
         }
     }
 }
