@@ -20,7 +20,8 @@
 //        candidate line start, so the same captures' matcher, with the end left open, tried at
 //        the candidates in order finds the match and its captures in one pass. Each attempt
 //        reads a window of bounded length; an attempt that needed more, or attempts that
-//        together read far more than the text they went past, hand the search to the DFA.
+//        together read far more than the text they went past (or failing ones read much of
+//        it), hand the search to the DFA.
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
@@ -74,6 +75,12 @@ constexpr std::size_t kMaxLineWindow = 4096;
 // short lines) and the DFA takes over.
 std::uint64_t LineWorkAllowed(std::size_t position) {
     return 8 * (std::uint64_t(position) + 1) + 65'536;
+}
+
+// Units that failed line-start attempts may reach by then: the DFA rejects a line faster than
+// the captures' matcher, so a text where most lines fail (after reading much of them) goes to it.
+std::uint64_t LineFailuresAllowed(std::size_t position) {
+    return std::uint64_t(position) / 4 + 65'536;
 }
 
 }  // namespace
@@ -244,6 +251,8 @@ std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std:
         line_work_ += line_captures_->last_extent() + 1;
         if (line_work_ > LineWorkAllowed(start)) use_line_starts_ = false;
         if (outcome == SpanCaptures::Outcome::kFound) return true;
+        line_failed_work_ += line_captures_->last_extent() + 1;
+        if (line_failed_work_ > LineFailuresAllowed(start)) use_line_starts_ = false;
         if (outcome == SpanCaptures::Outcome::kUnsure || !use_line_starts_) {
             use_line_starts_ = false;
             from = start;

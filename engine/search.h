@@ -87,11 +87,12 @@ class Searcher {
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
-    bool use_line_starts_ = false;   // see SearchLineStarts
-    std::size_t line_window_ = 0;    // units one line-start attempt may read
-    std::uint64_t line_work_ = 0;    // units the line-start attempts reached, all together
-    bool literal_only_ = false;      // the pattern is its literal prefix, nothing more
-    bool literal_set_only_ = false;  // the pattern is an alternation of literals, nothing more
+    bool use_line_starts_ = false;        // see SearchLineStarts
+    std::size_t line_window_ = 0;         // units one line-start attempt may read
+    std::uint64_t line_work_ = 0;         // units the line-start attempts reached, all together
+    std::uint64_t line_failed_work_ = 0;  // the same, for the attempts that failed
+    bool literal_only_ = false;           // the pattern is its literal prefix, nothing more
+    bool literal_set_only_ = false;       // the pattern is an alternation of literals, nothing more
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);

@@ -341,6 +341,23 @@ TEST(SemanticsFallbacks, LineStartAttemptsHandOverToTheDfaWhenTheirWindowIsCut) 
     EXPECT_TRUE(dfa_ran(60));
 }
 
+// Line-start attempts that mostly fail after reading much of their line: the DFA, which rejects
+// lines faster, takes over, with the same matches.
+TEST(SemanticsFallbacks, LineStartAttemptsThatMostlyFailHandOverToTheDfa) {
+    const Pattern re = Pattern::Compile(u"^(a+)(b)$", kMultiline);
+    std::u16string subject;
+    for (int i = 0; i < 20'000; ++i) subject += i % 5000 == 4999 ? u"aaab\n" : u"aaaaaaaac\n";
+    Searcher searcher(re.program(), subject);
+    std::vector<std::int32_t> slots(re.program().SlotCount()), starts;
+    for (std::size_t from = 0; from <= subject.size() && searcher.Search(from, slots);) {
+        EXPECT_EQ(slots[3] - slots[2], 3);
+        starts.push_back(slots[0]);
+        from = std::size_t(slots[1]) + 1;
+    }
+    EXPECT_EQ(starts, (std::vector<std::int32_t>{49'990, 99'985, 149'980, 199'975}));
+    EXPECT_TRUE(searcher.dfa_ran());
+}
+
 // A cache that fills up in the middle of a global search: the DFA finds the first matches, gives
 // up, and the backtracker finds the rest, as it finds them all on its own. The pattern's DFA
 // needs a state per set of 'a's among the last eight units.
