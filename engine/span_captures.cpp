@@ -157,8 +157,11 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
     const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
     if (visited_.size() < words) visited_.resize(words);
     // Only the rows the previous run reached hold bits.
-    std::fill_n(visited_.begin(), std::min(dirty_words_, visited_.size()), 0);
+    // A known end: a row per state over the span, all cleared. An open end: a row per position
+    // (position-major), only those the previous run reached cleared.
+    std::fill_n(visited_.begin(), kOpenEnd ? std::min(dirty_words_, visited_.size()) : words, 0);
     dirty_words_ = 0;
+    const std::size_t width = hi - lo + 1;
     std::fill(values_.begin(), values_.end(), -1);
     stack_.clear();
 
@@ -173,8 +176,8 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
     const std::int32_t base = std::int32_t(lo);
     const std::size_t memo_count = plan_->memo_count;
     std::int32_t* const values = values_.data();
-    // The furthest position a visited bit was set at (what the next run clears), and whether a
-    // path was cut short by the window's end (open end only).
+    // The furthest position a visited bit was set at (what the next run clears; open end only),
+    // and whether a path was cut short by the window's end (open end only).
     std::int32_t reach = base;
     bool cut = false;
     std::uint32_t pc = 0;
@@ -182,7 +185,8 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
     std::uint64_t steps = 0;
     auto finish = [&](Outcome outcome) {
         steps_ += steps;
-        dirty_words_ = std::size_t((std::uint64_t(reach - base + 1) * memo_count + 63) / 64);
+        if constexpr (kOpenEnd)
+            dirty_words_ = std::size_t((std::uint64_t(reach - base + 1) * memo_count + 63) / 64);
         last_extent_ = std::size_t(reach - base);
         if (kOpenEnd && cut && hi < subject.size()) return Outcome::kUnsure;
         return outcome;
@@ -201,8 +205,9 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
         bool ok = true;
         const std::uint32_t row = memo_index[pc];
         if (row != Program::kNone) {
-            const std::size_t bit = std::size_t(pos - base) * memo_count + row;
-            reach = std::max(reach, pos);
+            const std::size_t bit = kOpenEnd ? std::size_t(pos - base) * memo_count + row
+                                             : std::size_t(row) * width + std::size_t(pos - base);
+            if constexpr (kOpenEnd) reach = std::max(reach, pos);
             std::uint64_t& word = visited[bit >> 6];
             const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
             ok = !(word & mask);

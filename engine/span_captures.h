@@ -98,8 +98,9 @@ class SpanCaptures {
 
     const Program& program_;
     std::shared_ptr<const SpanCapturePlan> plan_;
-    // A row of memo_count bits per position from the window's start (position-major, so that
-    // the rows a run touched are one prefix, cleared by the next run).
+    // Known end: a row of window bits per state. Open end: a row of memo_count bits per position
+    // from the window's start, so that the rows a run reached are one prefix, cleared by the
+    // next run (a window is mostly longer than the match found in it).
     std::vector<std::uint64_t> visited_;
     std::size_t dirty_words_ = 0;
     std::size_t last_extent_ = 0;
