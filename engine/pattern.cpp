@@ -55,6 +55,9 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
     if (program->dfa_supported) {
         program->dfa_pool = std::make_shared<DfaPool>();
         program->span_plan = SpanCapturePlan::For(*program);
+        if (program->facts.line_anchored && !program->facts.anchored_start &&
+            program->group_count > 0)
+            program->line_plan = SpanCapturePlan::For(*program, true);
     }
     return program;
 }

@@ -121,6 +121,9 @@ struct Program {
     std::shared_ptr<DfaPool> dfa_pool;
     // How captures are filled on the DFA's match bounds (span_captures.h); set with dfa_supported.
     std::shared_ptr<const SpanCapturePlan> span_plan;
+    // The same with the end open, for patterns anchored at line starts with capturing groups
+    // (SpanCaptures::MatchFrom); null otherwise.
+    std::shared_ptr<const SpanCapturePlan> line_plan;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

@@ -16,6 +16,12 @@
 //        then runs on that span only (or the Pike VM when even the span is too long for its
 //        visited set). When the DFA's state cache passes its cap (SearchLimits), the DFA is
 //        dropped and this search and the next ones go on with the matchers below.
+//        A pattern with groups anchored at Multiline ^ skips the DFA: every match starts at a
+//        candidate line start, so the same captures' matcher, with the end left open, tried at
+//        the candidates in order finds the match and its captures in one pass. Each attempt
+//        reads a window of bounded length; an attempt that needed more, or attempts that
+//        together read far more than the text they went past (or failing ones read much of
+//        it), hand the search to the DFA.
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
@@ -60,6 +66,23 @@ std::uint64_t KeyedMemoAfter(std::size_t length) {
     return 16 * (std::uint64_t(length) + 1) + 65'536;
 }
 
+// The longest window a line-start attempt reads (within SearchLimits::memo_bits too): lines are
+// far shorter, and a longer match goes to the DFA.
+constexpr std::size_t kMaxLineWindow = 4096;
+
+// Units the line-start attempts may reach, all together, by the time they have gone past
+// `position` units: beyond it they would re-read the same text too often (^\s[\s\S]* on many
+// short lines) and the DFA takes over.
+std::uint64_t LineWorkAllowed(std::size_t position) {
+    return 8 * (std::uint64_t(position) + 1) + 65'536;
+}
+
+// Units that failed line-start attempts may reach by then: the DFA rejects a line faster than
+// the captures' matcher, so a text where most lines fail (after reading much of them) goes to it.
+std::uint64_t LineFailuresAllowed(std::size_t position) {
+    return std::uint64_t(position) / 4 + 65'536;
+}
+
 }  // namespace
 
 Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherChoice choice,
@@ -79,6 +102,17 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
         if (choice != MatcherChoice::kAuto) {
             use_pike_vm_ = choice == MatcherChoice::kPikeVm;
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
+        }
+        if (use_dfa_ && program.line_plan && choice == MatcherChoice::kAuto) {
+            const std::uint64_t rows = std::max<std::uint64_t>(program.line_plan->memo_count, 1);
+            line_window_ =
+                std::size_t(std::min<std::uint64_t>(kMaxLineWindow, limits.memo_bits / rows));
+            line_window_ = line_window_ > 0 ? line_window_ - 1 : 0;
+            // The attempts together reach at most LineWorkAllowed(n) units, each costing up to
+            // the program's size: a program too large for that within the bound keeps the DFA.
+            const std::uint64_t attempts_work =
+                std::uint64_t(program.code.size()) * LineWorkAllowed(subject.size());
+            use_line_starts_ = line_window_ > 0 && attempts_work <= limits.max_work;
         }
     }
     const LiteralFacts& facts = program.facts;
@@ -111,7 +145,8 @@ Searcher::~Searcher() = default;
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
            (span_captures_ ? span_captures_->steps() : 0) + (dfa_ ? dfa_->steps() : 0) +
-           capture_steps_ + (lookaheads_ ? lookaheads_->steps() : 0);
+           (line_captures_ ? line_captures_->steps() : 0) + capture_steps_ +
+           (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
 void Searcher::RefuseBeyondBound(std::size_t length) const {
@@ -181,6 +216,10 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
         return true;
     }
+    if (use_line_starts_) {
+        const std::optional<bool> found = SearchLineStarts(from, slots);
+        if (found) return *found;
+    }
     if (use_dfa_) {
         if (!dfa_) dfa_ = std::make_unique<DfaLease>(program_, limits_.dfa_cache_bytes);
         LazyDfa::Bounds bounds;
@@ -215,6 +254,29 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         return pike_vm_->Search(from, slots, [this](std::size_t at) { return NextCandidate(at); });
     }
     return SearchBacktracking(from, slots);
+}
+
+std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {
+    const std::size_t n = subject_.size();
+    if (!line_captures_) line_captures_ = std::make_unique<SpanCaptures>(program_, true);
+    for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
+        if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
+            return false;
+        const std::size_t window_end = n - start > line_window_ ? start + line_window_ : n;
+        const SpanCaptures::Outcome outcome =
+            line_captures_->MatchFrom(subject_, start, window_end, slots);
+        line_work_ += line_captures_->last_extent() + 1;
+        if (line_work_ > LineWorkAllowed(start)) use_line_starts_ = false;
+        if (outcome == SpanCaptures::Outcome::kFound) return true;
+        line_failed_work_ += line_captures_->last_extent() + 1;
+        if (line_failed_work_ > LineFailuresAllowed(start)) use_line_starts_ = false;
+        if (outcome == SpanCaptures::Outcome::kUnsure || !use_line_starts_) {
+            use_line_starts_ = false;
+            from = start;
+            return std::nullopt;
+        }
+        if (start >= n) return false;
+    }
 }
 
 bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slots) {

@@ -58,11 +58,17 @@ class Searcher {
     std::uint64_t steps() const noexcept;
     // Whether the lazy DFA gave up in a search so far (its cache passed the cap); for tests.
     bool dfa_gave_up() const noexcept { return dfa_gave_up_; }
+    // Whether the lazy DFA ran in a search so far; for tests.
+    bool dfa_ran() const noexcept { return dfa_ != nullptr; }
 
   private:
     std::size_t NextCandidate(std::size_t from) const { return prefilter_.NextCandidate(from); }
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
+    // Patterns anchored at line starts, with groups: the captures' matcher tried at each
+    // candidate line start. Empty when it cannot decide (a window too short, or too much work):
+    // `from` is then the candidate to go on from with the DFA.
+    std::optional<bool> SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots);
     // Throws Error(kErrTooComplex) when a linear matcher on `length` units may spend more than
     // the bound.
     void RefuseBeyondBound(std::size_t length) const;
@@ -77,12 +83,17 @@ class Searcher {
     std::unique_ptr<PikeVm> pike_vm_;
     std::unique_ptr<DfaLease> dfa_;
     std::unique_ptr<SpanCaptures> span_captures_;  // captures of the DFA's matches
+    std::unique_ptr<SpanCaptures> line_captures_;  // matches at line starts, end open
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
-    bool literal_only_ = false;      // the pattern is its literal prefix, nothing more
-    bool literal_set_only_ = false;  // the pattern is an alternation of literals, nothing more
-    bool folded_only_ = false;       // the pattern is its folded prefix, nothing more
+    bool use_line_starts_ = false;        // see SearchLineStarts
+    std::size_t line_window_ = 0;         // units one line-start attempt may read
+    std::uint64_t line_work_ = 0;         // units the line-start attempts reached, all together
+    std::uint64_t line_failed_work_ = 0;  // the same, for the attempts that failed
+    bool literal_only_ = false;           // the pattern is its literal prefix, nothing more
+    bool literal_set_only_ = false;       // the pattern is an alternation of literals, nothing more
+    bool folded_only_ = false;            // the pattern is its folded prefix, nothing more
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);

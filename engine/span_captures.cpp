@@ -29,8 +29,10 @@ bool Overlap(const CharClass& x, const CharClass& y) {
 
 // The units that the path from `pc` can consume or look at first, when they decide it. A path
 // that reaches Match there must be at the match's end; $ needs a line break next. False when
-// an assertion that looks behind (^, \b, \B) makes that unknowable.
-bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<UnitRange>& units) {
+// an assertion that looks behind (^, \b, \B) makes that unknowable, and so does a Match when the
+// end is open (it needs no unit).
+bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<UnitRange>& units,
+                        bool open_end) {
     std::vector<bool> seen(program.code.size(), false);
     std::vector<std::uint32_t> pending{pc};
     while (!pending.empty()) {
@@ -63,6 +65,7 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
                 units.emplace_back(u'\r', u'\r');
                 break;
             case Opcode::kMatch:
+                if (open_end) return false;
                 break;
             default:
                 return false;
@@ -73,8 +76,9 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
 
 }  // namespace
 
-std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& program) {
+std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& program, bool open_end) {
     auto plan = std::make_shared<SpanCapturePlan>();
+    plan->open_end = open_end;
     const std::vector<Inst>& code = program.code;
     // A bit per branch target (program_analysis.h): any other instruction follows a single
     // predecessor, and the loop shortcuts below arrive only at branch targets.
@@ -90,10 +94,10 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         if (split.op != Opcode::kSplit) continue;
         Branches& branches = plan->branches[s];
         std::vector<UnitRange> units;
-        if ((branches.a_known = ContinuationStarts(program, split.a, units)))
+        if ((branches.a_known = ContinuationStarts(program, split.a, units, open_end)))
             branches.a = CharClass(std::move(units));
         units.clear();
-        if ((branches.b_known = ContinuationStarts(program, split.b, units)))
+        if ((branches.b_known = ContinuationStarts(program, split.b, units, open_end)))
             branches.b = CharClass(std::move(units));
         // body; Split body, exit            (greedy +)      body; Split exit, body          (lazy
         // +) Split body, exit; body; Jump s    (greedy *)      Split exit, body; body; Jump s (lazy
@@ -112,7 +116,7 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
             continue;
         }
         units.clear();
-        if (!ContinuationStarts(program, loop.exit, units)) continue;
+        if (!ContinuationStarts(program, loop.exit, units, open_end)) continue;
         CharClass starts(std::move(units));
         // A greedy loop gives a unit back usefully only when the continuation can start with it.
         if (loop.kind == LoopKind::kGreedyScan && Overlap(starts, loop.units)) continue;
@@ -122,21 +126,42 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
     return plan;
 }
 
-SpanCaptures::SpanCaptures(const Program& program)
+SpanCaptures::SpanCaptures(const Program& program, bool open_end)
     : program_(program),
-      plan_(program.span_plan ? program.span_plan : SpanCapturePlan::For(program)),
+      plan_(open_end ? (program.line_plan ? program.line_plan : SpanCapturePlan::For(program, true))
+                     : (program.span_plan ? program.span_plan : SpanCapturePlan::For(program))),
       values_(program.ValueCount(), -1) {
     stack_.reserve(64);
 }
 
 bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::size_t end_of_match,
                            std::span<std::int32_t> slots) {
-    VANTELLO_ENGINE_CHECK(start <= end_of_match && end_of_match <= subject.size());
-    const std::size_t lo = start, hi = end_of_match;
-    const std::size_t width = hi - lo + 1;
+    VANTELLO_ENGINE_CHECK(!plan_->open_end);
+    return Run<false>(subject, start, end_of_match, slots) == Outcome::kFound;
+}
+
+SpanCaptures::Outcome SpanCaptures::MatchFrom(std::u16string_view subject, std::size_t start,
+                                              std::size_t window_end,
+                                              std::span<std::int32_t> slots) {
+    VANTELLO_ENGINE_CHECK(plan_->open_end);
+    return Run<true>(subject, start, window_end, slots);
+}
+
+// kOpenEnd: `end_of_window` bounds what is read, Match is accepted anywhere; otherwise it is the
+// match's end and Match is accepted there only.
+template <bool kOpenEnd>
+SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t start,
+                                        std::size_t end_of_window, std::span<std::int32_t> slots) {
+    VANTELLO_ENGINE_CHECK(start <= end_of_window && end_of_window <= subject.size());
+    const std::size_t lo = start, hi = end_of_window;
     const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
     if (visited_.size() < words) visited_.resize(words);
-    std::fill_n(visited_.begin(), words, 0);
+    // Only the rows the previous run reached hold bits.
+    // A known end: a row per state over the span, all cleared. An open end: a row per position
+    // (position-major), only those the previous run reached cleared.
+    std::fill_n(visited_.begin(), kOpenEnd ? std::min(dirty_words_, visited_.size()) : words, 0);
+    dirty_words_ = 0;
+    const std::size_t width = hi - lo + 1;
     std::fill(values_.begin(), values_.end(), -1);
     stack_.clear();
 
@@ -149,10 +174,23 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
     const std::int32_t end = std::int32_t(hi);
     const std::int32_t n = std::int32_t(subject.size());
     const std::int32_t base = std::int32_t(lo);
+    const std::size_t memo_count = plan_->memo_count;
     std::int32_t* const values = values_.data();
+    // The furthest position a visited bit was set at (what the next run clears; open end only),
+    // and whether a path was cut short by the window's end (open end only).
+    std::int32_t reach = base;
+    bool cut = false;
     std::uint32_t pc = 0;
     std::int32_t pos = std::int32_t(start);
     std::uint64_t steps = 0;
+    auto finish = [&](Outcome outcome) {
+        steps_ += steps;
+        if constexpr (kOpenEnd)
+            dirty_words_ = std::size_t((std::uint64_t(reach - base + 1) * memo_count + 63) / 64);
+        last_extent_ = std::size_t(reach - base);
+        if (kOpenEnd && cut && hi < subject.size()) return Outcome::kUnsure;
+        return outcome;
+    };
 
     // A value needs restoring only if a choice is left to resume; with none, failing ends the
     // attempt (deterministic stretches of the pattern push nothing).
@@ -167,7 +205,9 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
         bool ok = true;
         const std::uint32_t row = memo_index[pc];
         if (row != Program::kNone) {
-            const std::size_t bit = std::size_t(row) * width + std::size_t(pos - base);
+            const std::size_t bit = kOpenEnd ? std::size_t(pos - base) * memo_count + row
+                                             : std::size_t(row) * width + std::size_t(pos - base);
+            if constexpr (kOpenEnd) reach = std::max(reach, pos);
             std::uint64_t& word = visited[bit >> 6];
             const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
             ok = !(word & mask);
@@ -178,14 +218,17 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
             switch (in.op) {
                 case Opcode::kChar:
                     ok = pos < end && AcceptsUnit<Opcode::kChar>(program_, in, text[pos]);
+                    if constexpr (kOpenEnd) cut = cut || pos >= end;
                     ++pos, ++pc;
                     break;
                 case Opcode::kCharFold:
                     ok = pos < end && AcceptsUnit<Opcode::kCharFold>(program_, in, text[pos]);
+                    if constexpr (kOpenEnd) cut = cut || pos >= end;
                     ++pos, ++pc;
                     break;
                 case Opcode::kClass:
                     ok = pos < end && AcceptsUnit<Opcode::kClass>(program_, in, text[pos]);
+                    if constexpr (kOpenEnd) cut = cut || pos >= end;
                     ++pos, ++pc;
                     break;
                 case Opcode::kSplit: {
@@ -193,6 +236,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     if (loop.kind == LoopKind::kGreedyScan) {
                         const std::int32_t from = pos;
                         while (pos < end && loop.units.Contains(text[pos])) ++pos;
+                        if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) {
                             pc = loop.exit;
                             break;
@@ -203,6 +247,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                         while (pos < end && !loop.starts.Contains(text[pos]) &&
                                loop.units.Contains(text[pos]))
                             ++pos;
+                        if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) break;  // the same Split, entered anew further on
                     }
                     if (pos < end) {
@@ -241,15 +286,14 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
                     ++pc;
                     break;
                 case Opcode::kMatch:
-                    if (pos != end) {
+                    if (!kOpenEnd && pos != end) {
                         ok = false;
                         break;
                     }
                     slots[0] = std::int32_t(start);
                     slots[1] = pos;
                     std::copy(values + 2, values + slots.size(), slots.begin() + 2);
-                    steps_ += steps;
-                    return true;
+                    return finish(Outcome::kFound);
                 default:
                     // Not a program the DFA accepts (keep the cases above in sync with
                     // LazyDfa::Supports): the strategy never sends one here.
@@ -261,10 +305,7 @@ bool SpanCaptures::MatchAt(std::u16string_view subject, std::size_t start, std::
         if (ok) continue;
         // Backtrack: restore values until a choice is found.
         for (;;) {
-            if (stack_.empty()) {
-                steps_ += steps;
-                return false;
-            }
+            if (stack_.empty()) return finish(Outcome::kNoMatch);
             const Frame f = stack_.back();
             stack_.pop_back();
             if (f.target & kRestoreBit) {

@@ -11,6 +11,10 @@
 //     back usefully, so it runs as one scan without choice points;
 //   - a lazy loop tries its continuation only where the next unit can start it;
 //   - more generally, a branch of a Split that cannot start with the next unit is not tried.
+// The same matcher also runs with the end unknown (MatchFrom): for a pattern anchored at line
+// starts the start of every match is a candidate line start, so trying the candidates in order
+// finds the leftmost-first match and its captures in one forward pass, without the DFA. Match is
+// then accepted anywhere, and the shortcuts keep only what does not rely on the end.
 // Tested by tests/engine/semantics_test.cpp (every DFA row with groups goes through it).
 #pragma once
 
@@ -46,13 +50,18 @@ struct SpanCapturePlan {
     std::vector<Branches> branches;         // per pc
     std::vector<std::uint32_t> memo_index;  // per pc: its row in the visited set, or kNone
     std::uint32_t memo_count = 0;
+    // Match may be reached before the end of the window (MatchFrom): a path that can reach it
+    // without reading a unit is never skipped on the next unit.
+    bool open_end = false;
 
-    static std::shared_ptr<const SpanCapturePlan> For(const Program& program);
+    static std::shared_ptr<const SpanCapturePlan> For(const Program& program,
+                                                      bool open_end = false);
 };
 
 class SpanCaptures {
   public:
-    explicit SpanCaptures(const Program& program);
+    // open_end: for MatchFrom (program.line_plan), otherwise for MatchAt (program.span_plan).
+    explicit SpanCaptures(const Program& program, bool open_end = false);
 
     // Bits of the visited set for a window of `window_length` units.
     std::uint64_t VisitedBits(std::size_t window_length) const {
@@ -65,9 +74,22 @@ class SpanCaptures {
     bool MatchAt(std::u16string_view subject, std::size_t start, std::size_t end,
                  std::span<std::int32_t> slots);
 
+    // The leftmost-first match that starts at `start` (its end unknown), read within
+    // [start, window_end) only. kUnsure: some path needed a unit at or past window_end before
+    // < subject.size(), so the answer is not known (the caller asks another matcher).
+    enum class Outcome { kNoMatch, kFound, kUnsure };
+    Outcome MatchFrom(std::u16string_view subject, std::size_t start, std::size_t window_end,
+                      std::span<std::int32_t> slots);
+
     std::uint64_t steps() const noexcept { return steps_; }
+    // Units from the start of the last MatchFrom to the furthest position it reached.
+    std::size_t last_extent() const noexcept { return last_extent_; }
 
   private:
+    template <bool kOpenEnd>
+    Outcome Run(std::u16string_view subject, std::size_t start, std::size_t end,
+                std::span<std::int32_t> slots);
+
     struct Frame {
         std::uint32_t target;  // kChoice: pc to resume; otherwise the value index to restore
         std::int32_t value;    // kChoice: position; otherwise the old value
@@ -76,7 +98,12 @@ class SpanCaptures {
 
     const Program& program_;
     std::shared_ptr<const SpanCapturePlan> plan_;
+    // Known end: a row of window bits per state. Open end: a row of memo_count bits per position
+    // from the window's start, so that the rows a run reached are one prefix, cleared by the
+    // next run (a window is mostly longer than the match found in it).
     std::vector<std::uint64_t> visited_;
+    std::size_t dirty_words_ = 0;
+    std::size_t last_extent_ = 0;
     std::vector<std::int32_t> values_;
     std::vector<Frame> stack_;
     std::uint64_t steps_ = 0;

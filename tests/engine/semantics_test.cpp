@@ -260,6 +260,17 @@ const Case kCases[] = {
     {u"^([A-Z0-9]+);([^;]+);([^;]*)$", M, u"00;a;b\n01;c;\r\nZZ;;x\n0A;d;e", true,
      "@0:00;a;b,00,a,b ; @7:01;c;\\u000D,01,c,\\u000D ; @20:0A;d;e,0A,d,e"},
     {u"^b", M, u"ab\rb\nb", true, "@3:b ; @5:b"},
+    // Groups anchored at Multiline ^: the captures' matcher runs at each line start with the end
+    // open (empty matches, matches at the end, \r\n, groups that do not take part, matches that
+    // run over a line break, lazy loops whose continuation needs no unit).
+    {u"^(a*)", M, u"aa\n\nba\r\na", true, "@0:aa,aa ; @3:, ; @4:, ; @7:, ; @8:a,a"},
+    {u"^(x?)$", M, u"x\r\n\ny\nx", true, "@0:x,x ; @2:, ; @3:, ; @6:x,x"},
+    {u"^(?:(a)|(b))(c)?", M, u"ac\nb\nc", true, "@0:ac,a,~,c ; @3:b,~,b,~"},
+    {u"^(a[\\s\\S]*?)b", M, u"a\nxb\nab", true, "@0:a\\u000Axb,a\\u000Ax ; @5:ab,a"},
+    {u"^(a.*?)", M, u"abc\nad", true, "@0:a,a ; @4:a,a"},
+    {u"^(\\w+) (\\w+)$", M, u"ab cd\r\nef gh \nij kl", true, "@0:ab cd,ab,cd ; @14:ij kl,ij,kl"},
+    {u"^([^ ]+) (.*?) \\{([^}]*)\\}$", M, u"d1 x {y} z {w}\nd2 {a}\n\nd3 q {}", true,
+     "@0:d1 x {y} z {w},d1,x {y} z,w ; @22:\\u000Ad3 q {},\\u000Ad3,q,"},
     {u"^|x", M, u"x\n", true, "@0: ; @2:"},
     // Bounds found by the DFA: leftmost-first ends, starts, captures on the span.
     {u"a+|b", 0, u"xbaab", true, "@1:b ; @2:aa ; @4:b"},
@@ -326,6 +337,51 @@ TEST_P(SemanticsTest, FallbacksGiveTheFlavourResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
+
+// Patterns anchored at Multiline ^ with groups: the line-start attempts find every match without
+// the DFA while their window holds them; with a window cut short (a visited set of a few bits) an
+// attempt cannot decide, and the DFA goes on from that line with the same answer.
+TEST(SemanticsFallbacks, LineStartAttemptsHandOverToTheDfaWhenTheirWindowIsCut) {
+    const Pattern re = Pattern::Compile(u"^([a-z]+);([^;\\r\\n]*)$", kMultiline);
+    const std::u16string subject = u"ab;cd\nbad\r\nef;\nlonger;than the window\ngh;i";
+    const std::string expected =
+        "@0:ab;cd,ab,cd ; @11:ef;,ef, ; @15:longer;than the window,longer,than the window ; "
+        "@38:gh;i,gh,i";
+    EXPECT_EQ(Describe(re, subject, true, MatcherChoice::kDfa), expected);
+    for (std::uint64_t bits = 0; bits < 200; bits += 7)
+        EXPECT_EQ(Describe(re, subject, true, MatcherChoice::kAuto,
+                           SearchLimits{LazyDfa::kDefaultCacheBytes, bits}),
+                  expected)
+            << bits << " bits";
+
+    auto dfa_ran = [&](std::uint64_t bits) {
+        Searcher searcher(re.program(), subject, MatcherChoice::kAuto,
+                          SearchLimits{LazyDfa::kDefaultCacheBytes, bits});
+        std::vector<std::int32_t> slots(re.program().SlotCount());
+        for (std::size_t from = 0; from <= subject.size() && searcher.Search(from, slots);)
+            from = std::size_t(slots[1]) + 1;
+        return searcher.dfa_ran();
+    };
+    EXPECT_FALSE(dfa_ran(kDefaultMaxMemoBits));
+    EXPECT_TRUE(dfa_ran(60));
+}
+
+// Line-start attempts that mostly fail after reading much of their line: the DFA, which rejects
+// lines faster, takes over, with the same matches.
+TEST(SemanticsFallbacks, LineStartAttemptsThatMostlyFailHandOverToTheDfa) {
+    const Pattern re = Pattern::Compile(u"^(a+)(b)$", kMultiline);
+    std::u16string subject;
+    for (int i = 0; i < 20'000; ++i) subject += i % 5000 == 4999 ? u"aaab\n" : u"aaaaaaaac\n";
+    Searcher searcher(re.program(), subject);
+    std::vector<std::int32_t> slots(re.program().SlotCount()), starts;
+    for (std::size_t from = 0; from <= subject.size() && searcher.Search(from, slots);) {
+        EXPECT_EQ(slots[3] - slots[2], 3);
+        starts.push_back(slots[0]);
+        from = std::size_t(slots[1]) + 1;
+    }
+    EXPECT_EQ(starts, (std::vector<std::int32_t>{49'990, 99'985, 149'980, 199'975}));
+    EXPECT_TRUE(searcher.dfa_ran());
+}
 
 // A cache that fills up in the middle of a global search: the DFA finds the first matches, gives
 // up, and the backtracker finds the rest, as it finds them all on its own. The pattern's DFA
