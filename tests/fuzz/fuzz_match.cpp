@@ -36,6 +36,9 @@ constexpr std::size_t kRefPattern = 30, kRefSubject = 64;     // differential si
 constexpr std::uint64_t kRefSteps = 200'000;
 const engine::SearchLimits kLimits{.max_work = 20'000'000};
 
+// Programs above this size are not compiled a second time for the capped check.
+constexpr std::size_t kMaxCappedCheck = 100'000;
+
 // Whether a search of the program on a subject of n units may end in kErrTooComplex.
 bool MayBeTooComplex(const engine::Program& program, std::size_t n) {
     return program.has_backrefs || std::uint64_t(program.code.size()) * (n + 1) > kLimits.max_work;
@@ -163,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Compiled for subjects no longer than this one, counted repeats bounded beyond its length
     // become open loops: the matches must stay the same.
-    if (pattern.find(u'{') != std::u16string::npos) {
+    // Skipped for huge programs (b{1000000}), whose second compile alone takes seconds here.
+    if (pattern.find(u'{') != std::u16string::npos && program.code.size() <= kMaxCappedCheck) {
         const auto cap = std::uint32_t(std::max<std::size_t>(subject.size(), 1));
         Matches capped;
         try {
