@@ -289,6 +289,14 @@ const Case kCases[] = {
     // wins where several start at one position.
     {u"abc|ab|abcd|xyz|pq|ef|gh", 0, u"abcd pq xy abxyz", true,
      "@0:abc ; @5:pq ; @11:ab ; @13:xyz"},
+    // Past 16 literals the search hashes each position's first units (two here, the shortest
+    // literal's length; four in the next row); a literal in the last three units is found too.
+    {u"ab|abcd|cd|ef|gh|ij|kl|mn|op|qr|st|uv|wx|yz|ba|dc|fe", 0, u"zabcd qq fe xy ba", true,
+     "@1:ab ; @3:cd ; @9:fe ; @15:ba"},
+    {u"abcdx|abcd|bcde|little|looking|moment|husband|married|twenty|colour|suppose|explain|"
+     u"waited|future|church|remark|sleepy",
+     0, u"abcdxabcdy twentyfive sleep sleepy", true,
+     "@0:abcdx ; @5:abcd ; @11:twenty ; @28:sleepy"},
     {u"(?:a|b|c|d|e)\\B(?:x|yz)", 0, u"a x ayz ex", true, "@4:ayz ; @8:ex"},
     {u".*.*=.*", 0, u"ab=c\nd=e=f", true, "@0:ab=c ; @5:d=e=f"},
     // Surrogates are two units.
