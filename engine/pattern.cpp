@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/check.h"
+#include "engine/class_run.h"
 #include "engine/compiler.h"
 #include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
@@ -59,6 +60,8 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
             program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);
     }
+    if (std::optional<ClassRun> run = ClassRun::Of(*program))
+        program->class_run = std::make_shared<const ClassRun>(std::move(*run));
     return program;
 }
 

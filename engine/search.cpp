@@ -9,6 +9,8 @@
 //        substring search alone gives the match, no matcher runs; the same for an alternation
 //        of literals (case folding allowed, no groups) with its multi-literal search
 //        (literal_set.h), and for a case-insensitive literal with its packed-pair search;
+//        a pattern that is one unit class repeated greedily (\w+, \d{2,}) is found by a scan
+//        for the first long enough run of the class (class_run.h);
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
@@ -48,6 +50,7 @@
 
 #include "engine/backtrack.h"
 #include "engine/check.h"
+#include "engine/class_run.h"
 #include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
@@ -130,11 +133,12 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     literal_set_only_ = facts.literal_set_is_pattern &&
                         prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
                         choice == MatcherChoice::kAuto;
+    class_run_only_ = program.class_run != nullptr && choice == MatcherChoice::kAuto;
     // A search that a matcher linear in program x subject would run is refused before the work
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
     if (program.has_backrefs) return;
-    if (!use_dfa_ && !literal_only_ && !literal_set_only_ && !folded_only_)
+    if (!use_dfa_ && !literal_only_ && !literal_set_only_ && !folded_only_ && !class_run_only_)
         RefuseBeyondBound(subject.size());
     if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
 }
@@ -206,6 +210,15 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         if (at == kNotFound) return false;
         slots[0] = std::int32_t(at);
         slots[1] = std::int32_t(at + facts.folded_prefix.size());
+        return true;
+    }
+    if (class_run_only_) {
+        std::size_t start = 0, end = 0;
+        if (!program_.class_run->Find(
+                subject_, from, [this](std::size_t at) { return NextCandidate(at); }, start, end))
+            return false;
+        slots[0] = std::int32_t(start);
+        slots[1] = std::int32_t(end);
         return true;
     }
     if (literal_set_only_) {

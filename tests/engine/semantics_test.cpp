@@ -299,6 +299,13 @@ const Case kCases[] = {
      "@0:abcdx ; @5:abcd ; @11:twenty ; @28:sleepy"},
     {u"(?:a|b|c|d|e)\\B(?:x|yz)", 0, u"a x ayz ex", true, "@4:ayz ; @8:ex"},
     {u".*.*=.*", 0, u"ab=c\nd=e=f", true, "@0:ab=c ; @5:d=e=f"},
+    // One class repeated greedily and nothing else: the first run long enough, taken whole.
+    {u"\\w+", 0, u" ab_1, c\u00e9d", true, "@1:ab_1 ; @7:c ; @9:d"},
+    {u"[a-c]{2,}", 0, u"ab a abcab cx bb", true, "@0:ab ; @5:abcab ; @14:bb"},
+    {u"[A-C]+", I, u"xaBcDb", true, "@1:aBc ; @5:b"},
+    {u"x{3,}", 0, u"xxaxxxxbxxx", true, "@3:xxxx ; @8:xxx"},
+    {u"\\d+", 0, u"12a345", true, "@0:12 ; @3:345"},
+    {u"[\\uD800-\\uDBFF]+", 0, u"a\U0001F600\U0001F600b", true, "@1:\\uD83D ; @3:\\uD83D"},
     // Surrogates are two units.
     {u"\\uD83D.", 0, u"\U0001F600", false, "@0:\\uD83D\\uDE00"},
     {u".", 0, u"\U0001F600", true, "@0:\\uD83D ; @1:\\uDE00"},
