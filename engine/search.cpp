@@ -214,9 +214,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
     }
     if (class_run_only_) {
         std::size_t start = 0, end = 0;
-        if (!program_.class_run->Find(
-                subject_, from, [this](std::size_t at) { return NextCandidate(at); }, start, end))
-            return false;
+        if (!program_.class_run->Find(subject_, from, start, end)) return false;
         slots[0] = std::int32_t(start);
         slots[1] = std::int32_t(end);
         return true;
