@@ -62,6 +62,7 @@ struct LiteralFacts {
 
 struct DfaPool;
 struct SpanCapturePlan;
+struct OnePassPlan;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -124,6 +125,9 @@ struct Program {
     // The same with the end open, for patterns anchored at line starts with capturing groups
     // (SpanCaptures::MatchFrom); null otherwise.
     std::shared_ptr<const SpanCapturePlan> line_plan;
+    // With line_plan, when the program is one-pass (one_pass.h): the line-start attempts run on
+    // its table instead.
+    std::shared_ptr<const OnePassPlan> one_pass;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets
