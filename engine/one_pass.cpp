@@ -60,6 +60,12 @@ class Builder {
             for (std::uint32_t column = 0; column < plan_.columns; ++column)
                 if (!FillCell(s, column)) return false;
         }
+        // States as the offsets of their rows: the scan's next lookup needs no multiplication.
+        for (OnePassPlan::Cell& cell : plan_.cells)
+            if (cell.next != OnePassPlan::kNone) cell.next *= plan_.columns;
+        plan_.start_after_other *= plan_.columns;
+        plan_.start_after_word *= plan_.columns;
+        plan_.start_after_line *= plan_.columns;
         return true;
     }
 
@@ -126,6 +132,7 @@ class Builder {
             for (bool go_on = true; go_on;) {
                 if (seen_[pc] == stamp_) break;  // an earlier path from here failed or claimed it
                 seen_[pc] = stamp_;
+                if (++build_steps_ > OnePassPlan::kMaxBuildSteps) return false;
                 const Inst& in = program_.code[pc];
                 go_on = false;
                 switch (in.op) {
@@ -196,6 +203,7 @@ class Builder {
     std::map<std::vector<std::uint32_t>, std::uint16_t> list_ids_;
     std::vector<std::uint32_t> seen_;  // per pc: the stamp of the last closure that reached it
     std::uint32_t stamp_ = 0;
+    std::uint64_t build_steps_ = 0;    // instructions visited by all closures so far
     std::vector<std::uint32_t> path_;  // the group marks along the path being explored
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pending_;  // (pc, path length)
 };
@@ -261,7 +269,7 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
             unsure = true;
             break;
         }
-        const OnePassPlan::Cell& cell = cells[std::size_t(state) * columns + column];
+        const OnePassPlan::Cell& cell = cells[state + column];
         if (cell.match) {
             std::int32_t* const into = cell.next == OnePassPlan::kNone ? values : fallback_.data();
             if (into != values) std::copy(values_.begin(), values_.end(), fallback_.begin());

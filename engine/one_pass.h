@@ -32,9 +32,12 @@ struct OnePassPlan {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     // Past this many cells (states x columns) the plan is refused: the table stays a few MB.
     static constexpr std::size_t kMaxCells = std::size_t(1) << 18;
+    // Past this many instructions visited by the closures the plan is refused too: a large
+    // program with many classes would otherwise slow every compile down.
+    static constexpr std::uint64_t kMaxBuildSteps = std::uint64_t(1) << 22;
 
     struct Cell {
-        std::uint32_t next = kNone;  // the state after consuming this unit; kNone: no way on
+        std::uint32_t next = kNone;  // the row (offset in cells) after this unit; kNone: none
         std::uint16_t marks = 0;     // group marks before consuming (index into mark_lists)
         std::uint16_t match = 0;     // 0: no match here; else 1 + index of its group marks
     };
@@ -42,8 +45,8 @@ struct OnePassPlan {
     std::vector<std::uint8_t> class_of;  // per code unit
     std::uint32_t columns = 0;           // the classes, then one for the end of the subject
     std::vector<Cell> cells;             // row-major: state x columns
-    // The start state by what precedes the start: another unit, a word unit, a line break (or
-    // nothing: the start of the subject).
+    // The start state's row (offset in cells) by what precedes the start: another unit, a word
+    // unit, a line break (or nothing: the start of the subject).
     std::uint32_t start_after_other = 0, start_after_word = 0, start_after_line = 0;
     // Group marks: lists of (group << 1 | is_end), each ended by kNone; list 0 is empty.
     std::vector<std::uint32_t> marks;
