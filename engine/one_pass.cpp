@@ -31,18 +31,8 @@ class Builder {
     bool Build() {
         if (!LazyDfa::Supports(program_)) return false;
         const std::set<std::uint32_t> bounds = ClassBoundaries(program_);
-        plan_.class_of.resize(0x10000);
         representative_.push_back(0);
-        std::uint8_t cls = 0;
-        auto next_bound = bounds.begin();
-        for (std::uint32_t u = 0; u < 0x10000; ++u) {
-            if (next_bound != bounds.end() && *next_bound == u) {
-                ++cls;
-                ++next_bound;
-                representative_.push_back(char16_t(u));
-            }
-            plan_.class_of[u] = cls;
-        }
+        for (const std::uint32_t bound : bounds) representative_.push_back(char16_t(bound));
         end_column_ = std::uint32_t(representative_.size());
         plan_.columns = end_column_ + 1;
         plan_.marks.push_back(OnePassPlan::kNone);
@@ -59,6 +49,13 @@ class Builder {
             plan_.cells.resize(std::size_t(s + 1) * plan_.columns);
             for (std::uint32_t column = 0; column < plan_.columns; ++column)
                 if (!FillCell(s, column)) return false;
+        }
+        // Classes are runs of units, each starting at its representative.
+        plan_.class_of.resize(0x10000);
+        for (std::uint32_t c = 0; c < end_column_; ++c) {
+            const std::size_t to = c + 1 < end_column_ ? representative_[c + 1] : 0x10000;
+            std::fill(plan_.class_of.begin() + representative_[c], plan_.class_of.begin() + to,
+                      std::uint8_t(c));
         }
         // States as the offsets of their rows: the scan's next lookup needs no multiplication.
         for (OnePassPlan::Cell& cell : plan_.cells)
