@@ -39,8 +39,8 @@ constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::int32_t kGiveUp = -2;
 constexpr std::uint32_t kMaxAccelClasses = 16;
 
-// The first unit of every run of units that some instruction tells apart from its neighbours.
-// Assertions need \w units and line breaks told apart from the others.
+}  // namespace
+
 std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     std::set<std::uint32_t> b;
     auto range = [&](std::uint32_t lo, std::uint32_t hi) {
@@ -65,8 +65,6 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     b.erase(0x10000);
     return b;
 }
-
-}  // namespace
 
 // Keep in sync with Closure (every instruction accepted here has a case there) and with the
 // switch of SpanCaptures::MatchAt, which fills the captures of these programs.

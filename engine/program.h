@@ -63,6 +63,7 @@ struct LiteralFacts {
 
 struct DfaPool;
 struct SpanCapturePlan;
+struct OnePassPlan;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -128,6 +129,9 @@ struct Program {
     // Non-null when the pattern is one unit class repeated greedily and nothing else
     // (class_run.h): its matches are found by a scan.
     std::shared_ptr<const ClassRun> class_run;
+    // With line_plan, when the program is one-pass (one_pass.h): the line-start attempts run on
+    // its table instead.
+    std::shared_ptr<const OnePassPlan> one_pass;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

@@ -56,6 +56,7 @@
 #include "engine/literal_facts.h"
 #include "engine/literal_set.h"
 #include "engine/lookahead_table.h"
+#include "engine/one_pass.h"
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
 #include "engine/unit_scan.h"
@@ -107,15 +108,30 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
         }
         if (use_dfa_ && program.line_plan && choice == MatcherChoice::kAuto) {
-            const std::uint64_t rows = std::max<std::uint64_t>(program.line_plan->memo_count, 1);
-            line_window_ =
-                std::size_t(std::min<std::uint64_t>(kMaxLineWindow, limits.memo_bits / rows));
-            line_window_ = line_window_ > 0 ? line_window_ - 1 : 0;
             // The attempts together reach at most LineWorkAllowed(n) units, each costing up to
-            // the program's size: a program too large for that within the bound keeps the DFA.
-            const std::uint64_t attempts_work =
-                std::uint64_t(program.code.size()) * LineWorkAllowed(subject.size());
+            // the program's size (the one-pass table: one step and the cell's group marks): a
+            // program too large for that within the bound keeps the DFA.
+            std::uint64_t unit_cost = program.code.size();
+            if (program.one_pass) {
+                line_window_ = kMaxLineWindow - 1;  // no visited set to bound
+                unit_cost = 1 + program.one_pass->max_marks;
+            } else {
+                const std::uint64_t rows =
+                    std::max<std::uint64_t>(program.line_plan->memo_count, 1);
+                line_window_ =
+                    std::size_t(std::min<std::uint64_t>(kMaxLineWindow, limits.memo_bits / rows));
+                line_window_ = line_window_ > 0 ? line_window_ - 1 : 0;
+            }
+            const std::uint64_t attempts_work = unit_cost * LineWorkAllowed(subject.size());
             use_line_starts_ = line_window_ > 0 && attempts_work <= limits.max_work;
+            if (use_line_starts_ && program.one_pass)
+                one_pass_ = std::make_unique<OnePass>(program, program.one_pass);
+        }
+        if (choice == MatcherChoice::kOnePass) {
+            std::shared_ptr<const OnePassPlan> plan =
+                program.one_pass ? program.one_pass : OnePassPlan::For(program);
+            if (plan) one_pass_ = std::make_unique<OnePass>(program, std::move(plan));
+            one_pass_forced_ = one_pass_ != nullptr;
         }
     }
     const LiteralFacts& facts = program.facts;
@@ -149,8 +165,8 @@ Searcher::~Searcher() = default;
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
            (span_captures_ ? span_captures_->steps() : 0) + (dfa_ ? dfa_->steps() : 0) +
-           (line_captures_ ? line_captures_->steps() : 0) + capture_steps_ +
-           (lookaheads_ ? lookaheads_->steps() : 0);
+           (line_captures_ ? line_captures_->steps() : 0) + (one_pass_ ? one_pass_->steps() : 0) +
+           capture_steps_ + (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
 void Searcher::RefuseBeyondBound(std::size_t length) const {
@@ -227,6 +243,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
         return true;
     }
+    if (one_pass_forced_) return SearchOnePass(from, slots);
     if (use_line_starts_) {
         const std::optional<bool> found = SearchLineStarts(from, slots);
         if (found) return *found;
@@ -269,24 +286,53 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
 
 std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
-    if (!line_captures_) line_captures_ = std::make_unique<SpanCaptures>(program_, true);
+    if (!one_pass_ && !line_captures_)
+        line_captures_ = std::make_unique<SpanCaptures>(program_, true);
     for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
         if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
             return false;
         const std::size_t window_end = n - start > line_window_ ? start + line_window_ : n;
-        const SpanCaptures::Outcome outcome =
-            line_captures_->MatchFrom(subject_, start, window_end, slots);
-        line_work_ += line_captures_->last_extent() + 1;
+        // One-pass programs take the table; the others the captures' matcher, end open.
+        bool found = false, unsure = false;
+        std::size_t extent = 0;
+        if (one_pass_) {
+            const OnePass::Outcome outcome =
+                one_pass_->MatchFrom(subject_, start, window_end, slots);
+            found = outcome == OnePass::Outcome::kFound;
+            unsure = outcome == OnePass::Outcome::kUnsure;
+            extent = one_pass_->last_extent();
+        } else {
+            const SpanCaptures::Outcome outcome =
+                line_captures_->MatchFrom(subject_, start, window_end, slots);
+            found = outcome == SpanCaptures::Outcome::kFound;
+            unsure = outcome == SpanCaptures::Outcome::kUnsure;
+            extent = line_captures_->last_extent();
+        }
+        line_work_ += extent + 1;
         if (line_work_ > LineWorkAllowed(start)) use_line_starts_ = false;
-        if (outcome == SpanCaptures::Outcome::kFound) return true;
-        line_failed_work_ += line_captures_->last_extent() + 1;
+        if (found) return true;
+        line_failed_work_ += extent + 1;
         if (line_failed_work_ > LineFailuresAllowed(start)) use_line_starts_ = false;
-        if (outcome == SpanCaptures::Outcome::kUnsure || !use_line_starts_) {
+        if (unsure || !use_line_starts_) {
             use_line_starts_ = false;
             from = start;
             return std::nullopt;
         }
         if (start >= n) return false;
+    }
+}
+
+// Forced one-pass: an attempt from every candidate start, each reading up to the end. The
+// attempts may re-read the same units, so their work is counted against the bound.
+bool Searcher::SearchOnePass(std::size_t from, std::span<std::int32_t> slots) {
+    const std::size_t n = subject_.size();
+    for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
+        if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
+            return false;
+        const OnePass::Outcome outcome = one_pass_->MatchFrom(subject_, start, n, slots);
+        if (one_pass_->steps() > limits_.max_work) throw Error(kErrTooComplex);
+        if (outcome == OnePass::Outcome::kFound) return true;
+        if (program_.facts.anchored_start || start >= n) return false;
     }
 }
 

@@ -1,10 +1,12 @@
 // Matching semantics by construct: one table, run through every matcher (the strategy's choice,
-// the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
+// the backtracker, and the Pike VM, the lazy DFA and the one-pass matcher for patterns they
+// accept), all of which must agree.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/lazy_dfa.h"
+#include "engine/one_pass.h"
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
 #include "tests/engine/test_util.h"
@@ -309,6 +311,23 @@ const Case kCases[] = {
     // Surrogates are two units.
     {u"\\uD83D.", 0, u"\U0001F600", false, "@0:\\uD83D\\uDE00"},
     {u".", 0, u"\U0001F600", true, "@0:\\uD83D ; @1:\\uDE00"},
+    // One-pass programs (one_pass.h): alternatives with disjoint first units, nested and
+    // repeated groups, anchors and \b decided by the units around them, case folding, a match
+    // that falls back when a longer path fails, at the end of the subject, empty.
+    {u"(ab|cd)(e|f)", 0, u"xabf cde abg", true, "@1:abf,ab,f ; @5:cde,cd,e"},
+    {u"((a)(b(c)))", 0, u"zabc", false, "@1:abc,abc,a,bc,c"},
+    {u"(?:(a)|(b))+;", 0, u"ab; b;", true, "@0:ab;,a,b ; @4:b;,~,b"},
+    {u"(?:(\\d)-)*(\\d)", 0, u"1-2-3 4", true, "@0:1-2-3,2,3 ; @6:4,~,4"},
+    {u"^(\\w+)=(\\d*)$", M, u"a=1\nbb=\ncc=3x\nd=4", true, "@0:a=1,a,1 ; @4:bb=,bb, ; @14:d=4,d,4"},
+    {u"^(k)(\\w)", M, u"kx\r\nak kz\rky", true, "@0:kx,k,x ; @10:ky,k,y"},
+    {u"(st)(r|x)", I, u"STR sTx stq", true, "@0:STR,ST,R ; @4:sTx,sT,x"},
+    {u"(\\uD83D)(.)", 0, u"a\U0001F600", false, "@1:\\uD83D\\uDE00,\\uD83D,\\uDE00"},
+    {u"(\\d+)", 0, u"ab12", false, "@2:12,12"},
+    {u"(a)(?:bc)?", 0, u"abd abc", true, "@0:a,a ; @4:abc,a"},
+    {u"(a*)", 0, u"b", true, "@0:, ; @1:,"},
+    {u"\\b(\\w+)\\b", 0, u"ab, cd", true, "@0:ab,ab ; @4:cd,cd"},
+    {u"(a+?)b", 0, u"aab", false, "@0:aab,aa"},
+    {u"^(\\w+);(\\w*)$", M, u"a;b;c\nd;e", true, "@6:d;e,d,e"},
 };
 
 class SemanticsTest : public ::testing::TestWithParam<Case> {};
@@ -327,6 +346,10 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     }
     if (LazyDfa::Supports(re.program())) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kDfa), c.expected) << "lazy dfa";
+    }
+    if (OnePassPlan::For(re.program())) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kOnePass), c.expected)
+            << "one-pass";
     }
 }
 
@@ -355,9 +378,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
 
 // Patterns anchored at Multiline ^ with groups: the line-start attempts find every match without
 // the DFA while their window holds them; with a window cut short (a visited set of a few bits) an
-// attempt cannot decide, and the DFA goes on from that line with the same answer.
+// attempt cannot decide, and the DFA goes on from that line with the same answer. The pattern is
+// not one-pass ([a-z]* could take what group 2 takes), so the captures' matcher runs the attempts.
 TEST(SemanticsFallbacks, LineStartAttemptsHandOverToTheDfaWhenTheirWindowIsCut) {
-    const Pattern re = Pattern::Compile(u"^([a-z]+);([^;\\r\\n]*)$", kMultiline);
+    const Pattern re = Pattern::Compile(u"^([a-z]+);([^;\\r\\n]*)[a-z]*$", kMultiline);
+    ASSERT_EQ(OnePassPlan::For(re.program()), nullptr);
     const std::u16string subject = u"ab;cd\nbad\r\nef;\nlonger;than the window\ngh;i";
     const std::string expected =
         "@0:ab;cd,ab,cd ; @11:ef;,ef, ; @15:longer;than the window,longer,than the window ; "
