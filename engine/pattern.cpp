@@ -57,11 +57,10 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
     if (program->dfa_supported) {
         program->dfa_pool = std::make_shared<DfaPool>();
         program->span_plan = SpanCapturePlan::For(*program);
+        if (program->group_count > 0) program->one_pass = OnePassPlan::For(*program);
         if (program->facts.line_anchored && !program->facts.anchored_start &&
-            program->group_count > 0) {
+            program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);
-            program->one_pass = OnePassPlan::For(*program);
-        }
     }
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
         program->class_run = std::make_shared<const ClassRun>(std::move(*run));

@@ -127,6 +127,9 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             if (use_line_starts_ && program.one_pass)
                 one_pass_ = std::make_unique<OnePass>(program, program.one_pass);
         }
+        // The captures of the DFA's matches: the one-pass table where the program has one
+        // (a forced DFA keeps the bounded backtracker, which the tests then cover).
+        one_pass_captures_ = use_dfa_ && program.one_pass && choice == MatcherChoice::kAuto;
         if (choice == MatcherChoice::kOnePass) {
             std::shared_ptr<const OnePassPlan> plan =
                 program.one_pass ? program.one_pass : OnePassPlan::For(program);
@@ -180,6 +183,13 @@ void Searcher::RefuseBeyondBound(std::size_t length) const {
 bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
                               std::span<std::int32_t> slots) {
     RefuseBeyondBound(end - start);
+    if (one_pass_captures_) {
+        // One forward pass from the start follows the match's only path; it reads no further
+        // than the DFA's forward scan did.
+        if (!one_pass_) one_pass_ = std::make_unique<OnePass>(program_, program_.one_pass);
+        return one_pass_->MatchFrom(subject_, start, subject_.size(), slots) ==
+               OnePass::Outcome::kFound;
+    }
     if (!span_captures_) span_captures_ = std::make_unique<SpanCaptures>(program_);
     if (span_captures_->VisitedBits(end - start) <= limits_.memo_bits)
         return span_captures_->MatchAt(subject_, start, end, slots);

@@ -100,6 +100,7 @@ class Searcher {
     bool literal_only_ = false;           // the pattern is its literal prefix, nothing more
     bool literal_set_only_ = false;       // the pattern is an alternation of literals, nothing more
     bool folded_only_ = false;            // the pattern is its folded prefix, nothing more
+    bool one_pass_captures_ = false;      // the DFA's matches get their captures from one_pass_
     bool class_run_only_ = false;         // the pattern is a greedy run of one class (class_run.h)
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
