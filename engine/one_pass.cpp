@@ -57,6 +57,7 @@ class Builder {
             std::fill(plan_.class_of.begin() + representative_[c], plan_.class_of.begin() + to,
                       std::uint8_t(c));
         }
+        FindSkips();
         // States as the offsets of their rows: the scan's next lookup needs no multiplication.
         for (OnePassPlan::Cell& cell : plan_.cells)
             if (cell.next != OnePassPlan::kNone) cell.next *= plan_.columns;
@@ -67,6 +68,32 @@ class Builder {
     }
 
   private:
+    // Fills skip_of_row and skips (before rows become offsets: `next` is still a state).
+    void FindSkips() {
+        plan_.skip_of_row.assign(plan_.cells.size(), 0);
+        for (std::uint32_t s = 0; s < states_.size(); ++s) {
+            UnitChoice exits;
+            bool small = true;
+            for (std::uint32_t c = 0; c < end_column_ && small; ++c) {
+                const OnePassPlan::Cell& cell = plan_.cells[std::size_t(s) * plan_.columns + c];
+                if (cell.next == s && cell.marks == 0 && cell.match == 0) continue;
+                const std::uint32_t to = c + 1 < end_column_ ? representative_[c + 1] : 0x10000;
+                for (std::uint32_t u = representative_[c]; u < to && small; ++u) {
+                    small = exits.count < UnitChoice::kMaxUnits;
+                    if (small) exits.units[exits.count++] = char16_t(u);
+                }
+            }
+            if (!small || plan_.skips.size() >= 0xFFFE) continue;
+            // A state that loops on nothing has nothing to skip.
+            bool loops = false;
+            for (std::uint32_t c = 0; c < end_column_ && !loops; ++c)
+                loops = plan_.cells[std::size_t(s) * plan_.columns + c].next == s;
+            if (!loops) continue;
+            plan_.skips.push_back(exits);
+            plan_.skip_of_row[std::size_t(s) * plan_.columns] = std::uint16_t(plan_.skips.size());
+        }
+    }
+
     struct State {
         std::uint32_t pc;
         Known prev_line, prev_word;
@@ -277,6 +304,16 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
         if (cell.next == OnePassPlan::kNone) break;
         if (cell.marks) ApplyMarks(cell.marks, std::int32_t(pos), values);
         ++pos;
+        if (cell.next == state && plan.skip_of_row[state] != 0) {
+            // Looping in a state with few exit units: every unit before the next of them keeps
+            // the state, with no marks and no match.
+            const UnitChoice& exits = plan.skips[plan.skip_of_row[state] - 1u];
+            const std::size_t exit =
+                exits.count == 0 ? kNotFound
+                                 : FindAnyUnit(subject.substr(0, window_end), pos,
+                                               std::span<const char16_t>(exits.units, exits.count));
+            pos = exit == kNotFound ? window_end : exit;
+        }
         state = cell.next;
     }
     steps_ += pos - start + 1;

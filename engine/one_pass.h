@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/program.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
@@ -52,6 +53,12 @@ struct OnePassPlan {
     std::vector<std::uint32_t> marks;
     std::vector<std::uint32_t> mark_lists;  // per list: its first entry in `marks`
     std::uint32_t max_marks = 0;            // the longest list: a step's most work
+    // Loop states ([^;]+): a state whose row sends every unit but a few (at most four) back to
+    // itself with no marks and no match. Once the scan loops there, it skips to the next of
+    // those units with a vectorised search. skip_of_row: per row offset, 0 or 1 + its index in
+    // skips.
+    std::vector<std::uint16_t> skip_of_row;
+    std::vector<UnitChoice> skips;
 
     // The plan for `program`, or null when it is not one-pass (or not a DFA program).
     static std::shared_ptr<const OnePassPlan> For(const Program& program);
