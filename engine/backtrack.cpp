@@ -97,6 +97,7 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
     }
     SetUpRuns();
     entry_test_ = FirstTest(0);
+    SetUpEntry();
     stack_.reserve(64);
     if (keyed_allowed_ && keyed_memo_after == 0) StartKeyedMemo();
 }
@@ -114,6 +115,7 @@ void Backtracker::SetUpRuns() {
     const std::size_t size = program_.code.size();
     run_.assign(size, 0);
     exit_test_.assign(size, Program::kNone);
+    single_exit_.assign(size, 0);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Inst& next = program_.code[pc + 1];
         if (!IsConsuming(program_.code[pc].op)) continue;
@@ -124,7 +126,75 @@ void Backtracker::SetUpRuns() {
         if (!body_of_.empty() && body_of_[pc] != Program::kNone) continue;
         run_[pc] = 1;
         exit_test_[pc] = FirstTest(pc + 2);
+        single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
     }
+}
+
+namespace {
+
+bool Disjoint(const CharClass& a, const CharClass& b) {
+    const auto& x = a.ranges();
+    const auto& y = b.ranges();
+    for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+        if (x[i].second < y[j].first) {
+            ++i;
+        } else if (y[j].second < x[i].first) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Whether the test at test_pc fails after every unit the loop at unit_pc takes: a unit the
+// loop cannot take, or \b where the loop takes only word units or only other units (both sides
+// of a position inside the run are then alike).
+bool Backtracker::SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const {
+    const CharClass loop = AcceptedUnits(program_, program_.code[unit_pc]);
+    const Inst& test = program_.code[test_pc];
+    if (IsConsuming(test.op)) return Disjoint(loop, AcceptedUnits(program_, test));
+    if (test.op != Opcode::kWordBoundary) return false;
+    return Disjoint(loop, CharClass(ClassEscapeRanges(u'w'))) ||
+           Disjoint(loop, CharClass(ClassEscapeRanges(u'W')));
+}
+
+void Backtracker::SetUpEntry() {
+    std::uint32_t pc = entry_test_;
+    if (pc == Program::kNone) return;
+    const Opcode op = program_.code[pc].op;
+    if (op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary) {
+        entry_assertion_ = op;
+        pc = FirstTest(pc + 1);
+        if (pc == Program::kNone) return;
+    }
+    if (!IsConsuming(program_.code[pc].op)) return;
+    entry_units_ = AcceptedUnits(program_, program_.code[pc]);
+    has_entry_units_ = true;
+}
+
+std::size_t Backtracker::NextStart(std::size_t from) {
+    if (!has_entry_units_ || from >= subject_.size()) return from;
+    const char16_t* const text = subject_.data();
+    const std::size_t n = subject_.size();
+    const CharClass& units = entry_units_;
+    std::size_t i = from;
+    if (entry_assertion_ == Opcode::kMatch) {
+        while (i < n && !units.Contains(text[i])) ++i;
+    } else {
+        // \b holds where the units on both sides differ in being word units, \B where not.
+        const bool boundary = entry_assertion_ == Opcode::kWordBoundary;
+        bool before = i > 0 && IsWordUnit(text[i - 1]);
+        for (; i < n; ++i) {
+            const bool word = IsWordUnit(text[i]);
+            if ((word != before) == boundary && units.Contains(text[i])) break;
+            before = word;
+        }
+    }
+    steps_ += i - from;
+    return i < n ? i : std::u16string_view::npos;
 }
 
 // The first instruction from pc on, past instructions that only record positions, when it is a
@@ -337,9 +407,13 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     }
     steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
-    const std::int32_t exit = LastExit(pc, q, low);
+    const bool single = single_exit_[pc];
+    const std::int32_t exit =
+        single ? (Passes(exit_test_[pc], q) ? q : low - 1) : LastExit(pc, q, low);
     if (exit < low) return false;
-    if (exit > low) {
+    // A single exit leaves nothing to give back; memoised, the frame still unmarks the run's
+    // states should the path succeed.
+    if (exit > low && (kMemo || !single)) {
         stack_.push_back(MakeFrame(kRunLow, 0, low));
         stack_.push_back(MakeFrame(kRun, pc, exit - 1));
     }
@@ -415,7 +489,8 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
         if (KindOf(top) == kRun) {
             // Give back units: go on after the loop from the next position down where it can.
             const std::int32_t low = stack_[stack_.size() - 2].pos;
-            const std::int32_t exit = LastExit(PayloadOf(top), top.pos, low);
+            const std::int32_t exit =
+                single_exit_[PayloadOf(top)] ? low - 1 : LastExit(PayloadOf(top), top.pos, low);
             if (exit < low) {
                 stack_.resize(stack_.size() - 2);
                 continue;

@@ -2,6 +2,7 @@
 // Tested by tests/engine/semantics_test.cpp and linearity_test.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,6 +41,12 @@ class Backtracker {
     // One attempt anchored at `start`. On success fills `slots` (2 * (groups + 1) entries).
     // Attempts may be made at any starts, in any order: the visited set stays valid.
     bool MatchAt(std::uint32_t start, std::span<std::int32_t> slots);
+
+    // The first position at or after `from` where an attempt gets past the tests every match
+    // starts with (an optional \b or \B, then one unit), npos when there is none; `from` itself
+    // when the program starts otherwise. Each position passed over counts one step, as the
+    // failed attempt there would have.
+    std::size_t NextStart(std::size_t from);
 
     std::uint64_t steps() const noexcept { return steps_; }
 
@@ -158,8 +165,20 @@ class Backtracker {
     // or a lookahead the table decides), past instructions that only record positions; the loop
     // goes on only from positions where it passes. kNone: no such test.
     std::vector<std::uint32_t> exit_test_;
+    // Per such pc, 1 when only the loop's last position can pass that test (the test's units,
+    // or for \b the word units, lie on one side of the loop's): every position inside the run
+    // is followed by a unit the loop took, so giving units back cannot help and the loop
+    // leaves no run frame to give them back from (memoised, one that only unmarks).
+    std::vector<unsigned char> single_exit_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
+    // What NextStart scans for: the assertion at the start (kMatch: none) and the units the
+    // first consuming instruction accepts; has_entry_units_ false: no scan.
+    Opcode entry_assertion_ = Opcode::kMatch;
+    CharClass entry_units_;
+    bool has_entry_units_ = false;
+    void SetUpEntry();
+    bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
     std::uint32_t FirstTest(std::uint32_t pc) const;
     bool dirty_values_ = false;
     std::vector<std::int32_t> values_;
