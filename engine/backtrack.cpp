@@ -116,6 +116,7 @@ void Backtracker::SetUpRuns() {
     run_.assign(size, 0);
     exit_test_.assign(size, Program::kNone);
     single_exit_.assign(size, 0);
+    tail_end_.assign(size, Program::kNone);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Inst& next = program_.code[pc + 1];
         if (!IsConsuming(program_.code[pc].op)) continue;
@@ -127,6 +128,13 @@ void Backtracker::SetUpRuns() {
         run_[pc] = 1;
         exit_test_[pc] = FirstTest(pc + 2);
         single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
+        std::uint32_t end = pc + 2;
+        while (program_.memo_base[end] == Program::kNone &&
+               (program_.code[end].op == Opcode::kGroupStart ||
+                program_.code[end].op == Opcode::kGroupEnd ||
+                program_.code[end].op == Opcode::kSetMark))
+            ++end;
+        tail_end_[pc] = end;
     }
 }
 
@@ -175,6 +183,14 @@ void Backtracker::SetUpEntry() {
     has_entry_units_ = true;
 }
 
+bool Backtracker::EntryHolds(std::size_t i) const {
+    const char16_t* const text = subject_.data();
+    if (i >= subject_.size() || !entry_units_.Contains(text[i])) return false;
+    if (entry_assertion_ == Opcode::kMatch) return true;
+    const bool before = i > 0 && IsWordUnit(text[i - 1]);
+    return (IsWordUnit(text[i]) != before) == (entry_assertion_ == Opcode::kWordBoundary);
+}
+
 std::size_t Backtracker::NextStart(std::size_t from) {
     if (!has_entry_units_ || from >= subject_.size()) return from;
     const char16_t* const text = subject_.data();
@@ -210,7 +226,7 @@ std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
 }
 
 // Whether the test at pc passes at pos (an instruction that exit_test_ may name).
-bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
+inline bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     const Inst& in = program_.code[pc];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
@@ -319,11 +335,6 @@ void Backtracker::RecordSummaries(std::size_t barrier, std::uint32_t body_index)
 
 Backtracker::~Backtracker() = default;
 
-void Backtracker::SetValue(std::uint32_t index, std::int32_t value) {
-    stack_.push_back(MakeFrame(kUndo, index, values_[index]));
-    values_[index] = value;
-}
-
 std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
     const std::uint32_t k = program_.ContextDepth(pc, pos, values_.data(), kMaxContextDepth);
     return k > kMaxContextDepth ? Program::kNone : program_.memo_base[pc] + k;
@@ -405,7 +416,9 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
             scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
             break;
     }
-    steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
+    const std::uint32_t tail_end = tail_end_[pc];
+    // The Split and unit steps it stands for, and the instructions of its tail.
+    steps_ += 2 * std::uint64_t(q - low) + 2 + (tail_end - pc - 2);
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
     const bool single = single_exit_[pc];
     const std::int32_t exit =
@@ -417,7 +430,8 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
         stack_.push_back(MakeFrame(kRunLow, 0, low));
         stack_.push_back(MakeFrame(kRun, pc, exit - 1));
     }
-    pc += 2;
+    for (std::uint32_t t = pc + 2; t < tail_end; ++t) Record(program_.code[t], exit);
+    pc = tail_end;
     pos = exit;
     return true;
 }
@@ -532,7 +546,10 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
 
 bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     VANTELLO_ENGINE_CHECK(start <= subject_.size() && slots.size() == program_.SlotCount());
-    if (entry_test_ != Program::kNone && !Passes(entry_test_, std::int32_t(start))) {
+    const bool enters = has_entry_units_ ? EntryHolds(start)
+                                         : entry_test_ == Program::kNone ||
+                                               Passes(entry_test_, std::int32_t(start));
+    if (!enters) {
         ++steps_;
         return false;
     }
@@ -625,18 +642,9 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     pc = in.a;
                     break;
                 case Opcode::kGroupStart:
-                    // Undone on backtracking too: a failed later iteration must not leave its
-                    // start behind for an earlier iteration's GroupEnd.
-                    SetValue(program_.PendingStart(in.a), pos);
-                    ++pc;
-                    break;
                 case Opcode::kGroupEnd:
-                    SetValue(2 * in.a, values_[program_.PendingStart(in.a)]);
-                    SetValue(2 * in.a + 1, pos);
-                    ++pc;
-                    break;
                 case Opcode::kSetMark:
-                    SetValue(program_.Register(in.a), pos);
+                    Record(in, pos);
                     ++pc;
                     break;
                 case Opcode::kCheckProgress:

@@ -102,7 +102,23 @@ class Backtracker {
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
     bool EnterKeyedState(std::uint32_t pc, std::int32_t pos);
-    void SetValue(std::uint32_t index, std::int32_t value);
+    void SetValue(std::uint32_t index, std::int32_t value) {
+        stack_.push_back(MakeFrame(kUndo, index, values_[index]));
+        values_[index] = value;
+    }
+    // GroupStart, GroupEnd and SetMark: record the position (undone on backtracking too: a
+    // failed later iteration must not leave its start behind for an earlier iteration's
+    // GroupEnd).
+    void Record(const Inst& in, std::int32_t pos) {
+        if (in.op == Opcode::kGroupStart) {
+            SetValue(program_.PendingStart(in.a), pos);
+        } else if (in.op == Opcode::kGroupEnd) {
+            SetValue(2 * in.a, values_[program_.PendingStart(in.a)]);
+            SetValue(2 * in.a + 1, pos);
+        } else {
+            SetValue(program_.Register(in.a), pos);
+        }
+    }
     std::uint64_t Bit(std::uint32_t slot, std::int32_t pos) const {
         return std::uint64_t(pos) * memo_slots_ + slot;
     }
@@ -170,6 +186,9 @@ class Backtracker {
     // is followed by a unit the loop took, so giving units back cannot help and the loop
     // leaves no run frame to give them back from (memoised, one that only unmarks).
     std::vector<unsigned char> single_exit_;
+    // Per such pc: the first instruction after the loop that is not a GroupStart, GroupEnd or
+    // SetMark kept out of the memo; RunLoop records those itself and goes on from there.
+    std::vector<std::uint32_t> tail_end_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
     // What NextStart scans for: the assertion at the start (kMatch: none) and the units the
@@ -178,6 +197,7 @@ class Backtracker {
     CharClass entry_units_;
     bool has_entry_units_ = false;
     void SetUpEntry();
+    bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
     std::uint32_t FirstTest(std::uint32_t pc) const;
     bool dirty_values_ = false;
