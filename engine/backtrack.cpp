@@ -117,6 +117,7 @@ void Backtracker::SetUpRuns() {
     exit_test_.assign(size, Program::kNone);
     single_exit_.assign(size, 0);
     tail_end_.assign(size, Program::kNone);
+    run_scan_.assign(size, Program::kNone);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Inst& next = program_.code[pc + 1];
         if (!IsConsuming(program_.code[pc].op)) continue;
@@ -135,6 +136,11 @@ void Backtracker::SetUpRuns() {
                 program_.code[end].op == Opcode::kSetMark))
             ++end;
         tail_end_[pc] = end;
+        UnitRanges ranges;
+        if (ranges.Assign(AcceptedUnits(program_, program_.code[pc]))) {
+            run_scan_[pc] = std::uint32_t(scans_.size());
+            scans_.push_back(ranges);
+        }
     }
 }
 
@@ -181,6 +187,7 @@ void Backtracker::SetUpEntry() {
     if (!IsConsuming(program_.code[pc].op)) return;
     entry_units_ = AcceptedUnits(program_, program_.code[pc]);
     has_entry_units_ = true;
+    has_entry_ranges_ = entry_ranges_.Assign(entry_units_);
 }
 
 bool Backtracker::EntryHolds(std::size_t i) const {
@@ -197,7 +204,12 @@ std::size_t Backtracker::NextStart(std::size_t from) {
     const std::size_t n = subject_.size();
     const CharClass& units = entry_units_;
     std::size_t i = from;
-    if (entry_assertion_ == Opcode::kMatch) {
+    if (has_entry_ranges_) {
+        i = entry_assertion_ == Opcode::kMatch
+                ? entry_ranges_.Find(text, i, n)
+                : entry_ranges_.FindAtWordEdge(text, i, n,
+                                               entry_assertion_ == Opcode::kWordBoundary);
+    } else if (entry_assertion_ == Opcode::kMatch) {
         while (i < n && !units.Contains(text[i])) ++i;
     } else {
         // \b holds where the units on both sides differ in being word units, \B where not.
@@ -405,16 +417,20 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
         }
     };
     const Program& program = program_;
-    switch (in.op) {
-        case Opcode::kChar:
-            scan([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
-            break;
-        case Opcode::kCharFold:
-            scan([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
-            break;
-        default:
-            scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
-            break;
+    if (!kMemo && run_scan_[pc] != Program::kNone) {
+        q = std::int32_t(scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(n)));
+    } else {
+        switch (in.op) {
+            case Opcode::kChar:
+                scan([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
+                break;
+            case Opcode::kCharFold:
+                scan([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
+                break;
+            default:
+                scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
+                break;
+        }
     }
     const std::uint32_t tail_end = tail_end_[pc];
     // The Split and unit steps it stands for, and the instructions of its tail.

@@ -12,6 +12,7 @@
 
 #include "engine/backref_memo.h"
 #include "engine/program.h"
+#include "engine/range_scan.h"
 
 namespace vantello::engine {
 
@@ -189,6 +190,10 @@ class Backtracker {
     // Per such pc: the first instruction after the loop that is not a GroupStart, GroupEnd or
     // SetMark kept out of the memo; RunLoop records those itself and goes on from there.
     std::vector<std::uint32_t> tail_end_;
+    // Per such pc: its units in scans_ when they form a few ranges (kNone otherwise), so that
+    // the loop runs eight units at a time when it is not memoised.
+    std::vector<std::uint32_t> run_scan_;
+    std::vector<UnitRanges> scans_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
     // What NextStart scans for: the assertion at the start (kMatch: none) and the units the
@@ -196,6 +201,8 @@ class Backtracker {
     Opcode entry_assertion_ = Opcode::kMatch;
     CharClass entry_units_;
     bool has_entry_units_ = false;
+    UnitRanges entry_ranges_;
+    bool has_entry_ranges_ = false;
     void SetUpEntry();
     bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
