@@ -222,7 +222,9 @@ std::size_t Backtracker::NextStart(std::size_t from) {
         }
     }
     steps_ += i - from;
-    return i < n ? i : std::u16string_view::npos;
+    if (i >= n) return std::u16string_view::npos;
+    entry_passed_at_ = i;
+    return i;
 }
 
 // The first instruction from pc on, past instructions that only record positions, when it is a
@@ -562,9 +564,16 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
 
 bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     VANTELLO_ENGINE_CHECK(start <= subject_.size() && slots.size() == program_.SlotCount());
-    const bool enters = has_entry_units_ ? EntryHolds(start)
-                                         : entry_test_ == Program::kNone ||
-                                               Passes(entry_test_, std::int32_t(start));
+    // The start's first tests, unless NextStart has just found them passing there (skipping
+    // them is never wrong: the attempt runs them anyway).
+    bool enters = true;
+    if (start != entry_passed_at_) {
+        if (has_entry_units_) {
+            enters = EntryHolds(start);
+        } else if (entry_test_ != Program::kNone) {
+            enters = Passes(entry_test_, std::int32_t(start));
+        }
+    }
     if (!enters) {
         ++steps_;
         return false;

@@ -203,6 +203,7 @@ class Backtracker {
     bool has_entry_units_ = false;
     UnitRanges entry_ranges_;
     bool has_entry_ranges_ = false;
+    std::size_t entry_passed_at_ = std::u16string_view::npos;  // NextStart's last answer
     void SetUpEntry();
     bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
