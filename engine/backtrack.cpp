@@ -27,7 +27,12 @@
 // LayOutMemo); with at most one entry per (memo slot, position) the work is
 // O(program size x subject length). The bits of one position lie together (position-major).
 // A greedy one-unit loop (x+) takes its units in one go and leaves one run frame that gives
-// them back one at a time (RunLoop). Lookaheads are decided by a LookaheadTable (one right-to-left
+// them back one at a time (RunLoop); when the test after the loop cannot pass inside its run
+// (`\w+\s`, `\w+\b`) only the run's end is tried and nothing is left to give back, and the
+// positions the loop's tail records (GroupEnd and the like) are recorded by RunLoop itself.
+// Unmemoised, a loop over a few unit ranges is scanned eight units at a time (range_scan.h),
+// as is the search for the next start where the program's first \b or \B and unit pass
+// (NextStart). Lookaheads are decided by a LookaheadTable (one right-to-left
 // pass, lookahead_table.cpp) instead of running their bodies: a body that succeeds would
 // otherwise be re-explored at every position it is tried from, up to its length each time. Only
 // a positive lookahead with capturing groups still runs its body, where the table says it
