@@ -39,8 +39,8 @@ constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::int32_t kGiveUp = -2;
 constexpr std::uint32_t kMaxAccelClasses = 16;
 
-// The first unit of every run of units that some instruction tells apart from its neighbours.
-// Assertions need \w units and line breaks told apart from the others.
+}  // namespace
+
 std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     std::set<std::uint32_t> b;
     auto range = [&](std::uint32_t lo, std::uint32_t hi) {
@@ -65,8 +65,6 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
     b.erase(0x10000);
     return b;
 }
-
-}  // namespace
 
 // Keep in sync with Closure (every instruction accepted here has a case there) and with the
 // switch of SpanCaptures::MatchAt, which fills the captures of these programs.
@@ -485,22 +483,29 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
             if (has_assertions_ && MatchesAtEnd(id)) last_end = n;
             break;
         }
-        const std::int32_t* const table = forward_.next.data();
-        const std::int32_t leave =
+        // Unsigned inside the loop: offsets there are never negative (kUnknown leaves it), and
+        // a 32-bit unsigned offset needs no sign extension before it indexes the table, one
+        // cycle less on the loop's chain of dependent loads.
+        const std::uint32_t* const table =
+            reinterpret_cast<const std::uint32_t*>(forward_.next.data());
+        const std::uint32_t leave =
             use_candidates_ ? kTagStop | kTagStart | kTagAccel : kTagStop | kTagAccel;
         const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
-        std::int32_t t = kUnknown;
+        std::uint32_t row = std::uint32_t(s);
+        std::uint32_t next = std::uint32_t(kUnknown);
         // Selects rather than branches for the bookkeeping: which units cross a match or start
         // state depends on the text, and mispredicted branches cost more than the selects.
         while (p < end) {
-            t = table[s + class_of[units[p]]];
-            if (t & leave) break;
+            next = table[std::size_t(row) + class_of[units[p]]];
+            if (next & leave) break;
             ++p;
-            last_end = (t & kTagMatch) ? p : last_end;
-            origin = (t & kTagStart) ? p : origin;
-            s = t;
+            last_end = (next & kTagMatch) ? p : last_end;
+            origin = (next & kTagStart) ? p : origin;
+            row = next;
         }
+        s = std::int32_t(row);
         if (p >= end) continue;
+        std::int32_t t = std::int32_t(next);
         if (t < 0) t = ForwardStep(Id(forward_, s), class_of[units[p]]);
         if (t == kGiveUp) return Outcome::kGaveUp;
         s = t;
@@ -539,23 +544,24 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
     }
     const std::int32_t first = reverse_start_[after_end];
     std::size_t start = AcceptsAt(first, ContextBefore(text, last_end)) ? last_end : npos;
-    std::int32_t r = reverse_.row[std::size_t(first)];
+    // Unsigned offsets, as in the forward loop.
+    std::uint32_t r = std::uint32_t(reverse_.row[std::size_t(first)]);
     const std::int32_t* table = reverse_.next.data();
     std::size_t q = last_end;
     while (q > from) {
         const std::uint32_t cls = class_of[units[q - 1]];
-        std::int32_t t = table[r + cls];
+        std::int32_t t = table[std::size_t(r) + cls];
         if (t < 0) {
             t = ReverseStep(Id(reverse_, r), cls);
             if (t == kGiveUp) return Outcome::kGaveUp;
             table = reverse_.next.data();
         }
         --q;
-        r = t;
+        r = std::uint32_t(t);
         if (t & kTagMask) {
             if (t & kTagStop) break;
             if (!has_assertions_ ||
-                reverse_.resolved[std::size_t(table[r + class_count_]) * kContexts +
+                reverse_.resolved[std::size_t(table[std::size_t(r) + class_count_]) * kContexts +
                                   ContextBefore(text, q)] == 2)
                 start = q;
         }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "engine/program.h"
 
 namespace vantello::engine {
+
+// The first unit of every run of units that some instruction tells apart from its neighbours
+// (0 excluded): the unit classes of the DFA and of the one-pass matcher. Assertions need \w units
+// and line breaks told apart from the others.
+std::set<std::uint32_t> ClassBoundaries(const Program& program);
 
 class LazyDfa {
   public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/unit_scan.h"
 
@@ -14,6 +15,25 @@ namespace vantello::engine {
 namespace {
 
 constexpr std::size_t kNone = std::u16string_view::npos;
+constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
+
+// The first `count` units at `at` as one number, unit j in bits 16j .. 16j + 15.
+std::uint64_t KeyOf(const char16_t* at, std::size_t count) {
+    std::uint64_t key = 0;
+    for (std::size_t j = 0; j < count; ++j) key |= std::uint64_t(at[j]) << (16 * j);
+    return key;
+}
+
+// The four units at `at` as KeyOf reads them, in one load where the byte order allows it.
+std::uint64_t FourUnitsAt(const char16_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t key;
+        std::memcpy(&key, at, sizeof key);
+        return key;
+    } else {
+        return KeyOf(at, 4);
+    }
+}
 
 }  // namespace
 
@@ -45,7 +65,71 @@ std::shared_ptr<const LiteralSet> LiteralSet::Build(std::vector<std::u16string> 
         }
     }
     set->literals_ = std::move(literals);
+    if (set->literals_.size() > kMaxTeddyLiterals) set->BuildHashTable();
     return set;
+}
+
+void LiteralSet::BuildHashTable() {
+    key_units_ = std::min<std::size_t>(4, min_length_);
+    key_mask_ = key_units_ == 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (16 * key_units_)) - 1;
+    hash_bits_.assign((std::size_t(1) << kHashBits) / 64, 0);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;  // (key, literal), in order
+    for (std::uint32_t i = 0; i < literals_.size(); ++i) {
+        const std::uint64_t key = KeyOf(literals_[i].data(), key_units_);
+        const std::uint64_t h = (key * kHashMultiplier) >> (64 - kHashBits);
+        hash_bits_[h >> 6] |= std::uint64_t(1) << (h & 63);
+        keyed.emplace_back(key, i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& [key, i] : keyed) {
+        if (keys_.empty() || keys_.back() != key) {
+            keys_.push_back(key);
+            key_starts_.push_back(std::uint32_t(key_literals_.size()));
+        }
+        key_literals_.push_back(i);
+    }
+    key_starts_.push_back(std::uint32_t(key_literals_.size()));
+}
+
+std::size_t LiteralSet::VerifyKey(const char16_t* text, std::size_t n, std::size_t pos,
+                                  std::uint64_t key) const {
+    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (it == keys_.end() || *it != key) return kNone;
+    const std::size_t k = std::size_t(it - keys_.begin());
+    for (std::uint32_t j = key_starts_[k]; j < key_starts_[k + 1]; ++j) {
+        const std::u16string& l = literals_[key_literals_[j]];
+        if (l.size() <= n - pos &&
+            std::equal(l.begin() + key_units_, l.end(), text + pos + key_units_))
+            return key_literals_[j];
+    }
+    return kNone;
+}
+
+std::size_t LiteralSet::FindHashed(std::u16string_view text, std::size_t from,
+                                   std::size_t* which) const {
+    const char16_t* const units = text.data();
+    const std::size_t n = text.size();
+    const std::uint64_t* const bits = hash_bits_.data();
+    std::size_t pos = from;
+    // Four units are read at every position of this loop, whatever key_units_ is.
+    for (; pos < n && n - pos >= 4; ++pos) {
+        const std::uint64_t key = FourUnitsAt(units + pos) & key_mask_;
+        const std::uint64_t h = (key * kHashMultiplier) >> (64 - kHashBits);
+        if (!((bits[h >> 6] >> (h & 63)) & 1)) continue;
+        const std::size_t found = VerifyKey(units, n, pos, key);
+        if (found != kNone) {
+            if (which) *which = found;
+            return pos;
+        }
+    }
+    for (; pos < n && n - pos >= min_length_; ++pos) {
+        const std::size_t found = VerifyKey(units, n, pos, KeyOf(units + pos, key_units_));
+        if (found != kNone) {
+            if (which) *which = found;
+            return pos;
+        }
+    }
+    return kNone;
 }
 
 std::size_t LiteralSet::Verify(const char16_t* text, std::size_t n, std::size_t pos,
@@ -68,6 +152,7 @@ std::size_t LiteralSet::Verify(const char16_t* text, std::size_t n, std::size_t 
 
 std::size_t LiteralSet::FindPortable(std::u16string_view text, std::size_t from,
                                      std::size_t* which) const {
+    if (!keys_.empty()) return FindHashed(text, from, which);
     const char16_t* const units = text.data();
     const std::size_t n = text.size();
     constexpr unsigned kAll = (1u << kBuckets) - 1;
@@ -143,6 +228,7 @@ __attribute__((target("avx2"))) std::size_t LiteralSet::FindAvx2(std::u16string_
 #endif
 
 std::size_t LiteralSet::Find(std::u16string_view text, std::size_t from, std::size_t* which) const {
+    if (!keys_.empty()) return FindHashed(text, from, which);
 #if VANTELLO_LITERAL_SET_X86
     static const bool avx2 = BestScanLevel() >= ScanLevel::kAvx2;
     if (avx2) return FindAvx2(text, from, which);

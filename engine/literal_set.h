@@ -4,6 +4,10 @@
 // the literals' first units, tested sixteen or thirty-two positions at a time against nibble
 // tables per group of literals (the "Teddy" scheme of Hyperscan and Rust's aho-corasick), and
 // are then compared in full. Without AVX2 a portable loop gives the same results.
+// Past kMaxTeddyLiterals the nibble tables pass most positions of prose (every bucket holds
+// several literals), so larger sets hash the first units of each position instead (up to
+// four, read in one 64-bit load) and test one bit of a 65,536-bit table; only the positions
+// whose leading units are exactly some literal's are compared in full.
 // Tested by tests/engine/literal_set_test.cpp and the semantics table.
 #pragma once
 
@@ -20,6 +24,7 @@ class LiteralSet {
   public:
     static constexpr std::size_t kMaxLiterals = 64;
     static constexpr std::size_t kMinLength = 2;
+    static constexpr std::size_t kMaxTeddyLiterals = 16;
 
     // Null unless there are 2 to kMaxLiterals literals, each at least kMinLength units long.
     // Their order is kept: Find reports the first literal, in that order, that occurs at the
@@ -46,6 +51,12 @@ class LiteralSet {
     std::size_t Verify(const char16_t* text, std::size_t n, std::size_t pos,
                        unsigned buckets) const;
     std::size_t FindAvx2(std::u16string_view text, std::size_t from, std::size_t* which) const;
+    std::size_t FindHashed(std::u16string_view text, std::size_t from, std::size_t* which) const;
+    // The first literal, in order, among those whose leading units read `key` (see keys_), that
+    // occurs at `pos`, or kNone.
+    std::size_t VerifyKey(const char16_t* text, std::size_t n, std::size_t pos,
+                          std::uint64_t key) const;
+    void BuildHashTable();
 
     std::vector<std::u16string> literals_;
     std::vector<std::uint8_t> bucket_of_;
@@ -56,6 +67,18 @@ class LiteralSet {
     // that low (lo_) or high (hi_) nibble in its low byte.
     alignas(16) std::uint8_t lo_[kMaxFingerprint][16] = {};
     alignas(16) std::uint8_t hi_[kMaxFingerprint][16] = {};
+
+    // The hashed scan (sets of more than kMaxTeddyLiterals): the leading key_units_ units of a
+    // position, as one little-endian number, are its key; hash_bits_ has the bit of every
+    // literal's key hash; keys_ lists the distinct keys in increasing order, each with its
+    // literals in order (key_literals_[key_starts_[k] .. key_starts_[k + 1])).
+    static constexpr unsigned kHashBits = 16;
+    std::size_t key_units_ = 0;
+    std::uint64_t key_mask_ = 0;
+    std::vector<std::uint64_t> hash_bits_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> key_starts_;
+    std::vector<std::uint32_t> key_literals_;
 };
 
 }  // namespace vantello::engine

@@ -8,10 +8,12 @@
 #include <new>
 
 #include "engine/check.h"
+#include "engine/class_run.h"
 #include "engine/compiler.h"
 #include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
+#include "engine/one_pass.h"
 #include "engine/parser.h"
 #include "engine/pike_vm.h"
 #include "engine/program.h"
@@ -56,9 +58,13 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
         program->dfa_pool = std::make_shared<DfaPool>();
         program->span_plan = SpanCapturePlan::For(*program);
         if (program->facts.line_anchored && !program->facts.anchored_start &&
-            program->group_count > 0)
+            program->group_count > 0) {
             program->line_plan = SpanCapturePlan::For(*program, true);
+            program->one_pass = OnePassPlan::For(*program);
+        }
     }
+    if (std::optional<ClassRun> run = ClassRun::Of(*program))
+        program->class_run = std::make_shared<const ClassRun>(std::move(*run));
     return program;
 }
 

@@ -8,21 +8,12 @@
 
 namespace vantello::engine {
 
-namespace {
-
-// Past 16 literals the nibble tables pass most positions of prose (every bucket holds several
-// literals; 60 words measured slower than the pair test of kPairs and the DFA).
-constexpr std::size_t kMaxLiteralsForSetSearch = 16;
-
-}  // namespace
-
 Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
     : facts_(facts), subject_(subject) {
     std::size_t count = 0;  // first units
     for (const UnitRange& r : facts.first_units.ranges())
         count += std::size_t(r.second - r.first) + 1;
-    const bool small_set =
-        facts.literal_set && facts.literal_set->size() <= kMaxLiteralsForSetSearch;
+    const bool has_set = facts.literal_set != nullptr;
     const bool folded = facts.folded_prefix.size() >= 2 && !facts.line_anchored;
     if (!facts.prefix.empty() && (facts.prefix.size() >= 2 || !folded)) {
         kind_ = Kind::kPrefix;
@@ -31,7 +22,7 @@ Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
         // the literal set's first three units in all their cases.
         kind_ = Kind::kFoldedPrefix;
         folded_.emplace(facts.folded_prefix);
-    } else if (small_set && (count > 4 || !facts.has_first_units)) {
+    } else if (has_set && (count > 4 || !facts.has_first_units)) {
         // Up to four first units the one-unit scan of kUnits is faster (capitals are rare).
         kind_ = Kind::kLiteralSet;
     } else if (facts.line_anchored && !facts.anchored_start) {

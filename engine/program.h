@@ -34,6 +34,7 @@ struct CheckRegion {
 inline constexpr std::uint32_t kMaxContextDepth = 16;
 
 class LiteralSet;
+class ClassRun;
 
 // Facts about the pattern's literals, found at compile time and used to skip ahead.
 struct LiteralFacts {
@@ -62,6 +63,7 @@ struct LiteralFacts {
 
 struct DfaPool;
 struct SpanCapturePlan;
+struct OnePassPlan;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -124,6 +126,12 @@ struct Program {
     // The same with the end open, for patterns anchored at line starts with capturing groups
     // (SpanCaptures::MatchFrom); null otherwise.
     std::shared_ptr<const SpanCapturePlan> line_plan;
+    // Non-null when the pattern is one unit class repeated greedily and nothing else
+    // (class_run.h): its matches are found by a scan.
+    std::shared_ptr<const ClassRun> class_run;
+    // With line_plan, when the program is one-pass (one_pass.h): the line-start attempts run on
+    // its table instead.
+    std::shared_ptr<const OnePassPlan> one_pass;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

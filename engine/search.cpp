@@ -9,6 +9,8 @@
 //        substring search alone gives the match, no matcher runs; the same for an alternation
 //        of literals (case folding allowed, no groups) with its multi-literal search
 //        (literal_set.h), and for a case-insensitive literal with its packed-pair search;
+//        a pattern that is one unit class repeated greedily (\w+, \d{2,}) is found by a scan
+//        for the first long enough run of the class (class_run.h);
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
@@ -48,11 +50,13 @@
 
 #include "engine/backtrack.h"
 #include "engine/check.h"
+#include "engine/class_run.h"
 #include "engine/dfa_pool.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
 #include "engine/literal_set.h"
 #include "engine/lookahead_table.h"
+#include "engine/one_pass.h"
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
 #include "engine/unit_scan.h"
@@ -104,15 +108,30 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
         }
         if (use_dfa_ && program.line_plan && choice == MatcherChoice::kAuto) {
-            const std::uint64_t rows = std::max<std::uint64_t>(program.line_plan->memo_count, 1);
-            line_window_ =
-                std::size_t(std::min<std::uint64_t>(kMaxLineWindow, limits.memo_bits / rows));
-            line_window_ = line_window_ > 0 ? line_window_ - 1 : 0;
             // The attempts together reach at most LineWorkAllowed(n) units, each costing up to
-            // the program's size: a program too large for that within the bound keeps the DFA.
-            const std::uint64_t attempts_work =
-                std::uint64_t(program.code.size()) * LineWorkAllowed(subject.size());
+            // the program's size (the one-pass table: one step and the cell's group marks): a
+            // program too large for that within the bound keeps the DFA.
+            std::uint64_t unit_cost = program.code.size();
+            if (program.one_pass) {
+                line_window_ = kMaxLineWindow - 1;  // no visited set to bound
+                unit_cost = 1 + program.one_pass->max_marks;
+            } else {
+                const std::uint64_t rows =
+                    std::max<std::uint64_t>(program.line_plan->memo_count, 1);
+                line_window_ =
+                    std::size_t(std::min<std::uint64_t>(kMaxLineWindow, limits.memo_bits / rows));
+                line_window_ = line_window_ > 0 ? line_window_ - 1 : 0;
+            }
+            const std::uint64_t attempts_work = unit_cost * LineWorkAllowed(subject.size());
             use_line_starts_ = line_window_ > 0 && attempts_work <= limits.max_work;
+            if (use_line_starts_ && program.one_pass)
+                one_pass_ = std::make_unique<OnePass>(program, program.one_pass);
+        }
+        if (choice == MatcherChoice::kOnePass) {
+            std::shared_ptr<const OnePassPlan> plan =
+                program.one_pass ? program.one_pass : OnePassPlan::For(program);
+            if (plan) one_pass_ = std::make_unique<OnePass>(program, std::move(plan));
+            one_pass_forced_ = one_pass_ != nullptr;
         }
     }
     const LiteralFacts& facts = program.facts;
@@ -130,11 +149,12 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     literal_set_only_ = facts.literal_set_is_pattern &&
                         prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
                         choice == MatcherChoice::kAuto;
+    class_run_only_ = program.class_run != nullptr && choice == MatcherChoice::kAuto;
     // A search that a matcher linear in program x subject would run is refused before the work
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
     if (program.has_backrefs) return;
-    if (!use_dfa_ && !literal_only_ && !literal_set_only_ && !folded_only_)
+    if (!use_dfa_ && !literal_only_ && !literal_set_only_ && !folded_only_ && !class_run_only_)
         RefuseBeyondBound(subject.size());
     if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
 }
@@ -145,8 +165,8 @@ Searcher::~Searcher() = default;
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
            (span_captures_ ? span_captures_->steps() : 0) + (dfa_ ? dfa_->steps() : 0) +
-           (line_captures_ ? line_captures_->steps() : 0) + capture_steps_ +
-           (lookaheads_ ? lookaheads_->steps() : 0);
+           (line_captures_ ? line_captures_->steps() : 0) + (one_pass_ ? one_pass_->steps() : 0) +
+           capture_steps_ + (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
 void Searcher::RefuseBeyondBound(std::size_t length) const {
@@ -208,6 +228,13 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         slots[1] = std::int32_t(at + facts.folded_prefix.size());
         return true;
     }
+    if (class_run_only_) {
+        std::size_t start = 0, end = 0;
+        if (!program_.class_run->Find(subject_, from, start, end)) return false;
+        slots[0] = std::int32_t(start);
+        slots[1] = std::int32_t(end);
+        return true;
+    }
     if (literal_set_only_) {
         std::size_t which = 0;
         const std::size_t at = facts.literal_set->Find(subject_, from, &which);
@@ -216,6 +243,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
         return true;
     }
+    if (one_pass_forced_) return SearchOnePass(from, slots);
     if (use_line_starts_) {
         const std::optional<bool> found = SearchLineStarts(from, slots);
         if (found) return *found;
@@ -258,24 +286,53 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
 
 std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
-    if (!line_captures_) line_captures_ = std::make_unique<SpanCaptures>(program_, true);
+    if (!one_pass_ && !line_captures_)
+        line_captures_ = std::make_unique<SpanCaptures>(program_, true);
     for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
         if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
             return false;
         const std::size_t window_end = n - start > line_window_ ? start + line_window_ : n;
-        const SpanCaptures::Outcome outcome =
-            line_captures_->MatchFrom(subject_, start, window_end, slots);
-        line_work_ += line_captures_->last_extent() + 1;
+        // One-pass programs take the table; the others the captures' matcher, end open.
+        bool found = false, unsure = false;
+        std::size_t extent = 0;
+        if (one_pass_) {
+            const OnePass::Outcome outcome =
+                one_pass_->MatchFrom(subject_, start, window_end, slots);
+            found = outcome == OnePass::Outcome::kFound;
+            unsure = outcome == OnePass::Outcome::kUnsure;
+            extent = one_pass_->last_extent();
+        } else {
+            const SpanCaptures::Outcome outcome =
+                line_captures_->MatchFrom(subject_, start, window_end, slots);
+            found = outcome == SpanCaptures::Outcome::kFound;
+            unsure = outcome == SpanCaptures::Outcome::kUnsure;
+            extent = line_captures_->last_extent();
+        }
+        line_work_ += extent + 1;
         if (line_work_ > LineWorkAllowed(start)) use_line_starts_ = false;
-        if (outcome == SpanCaptures::Outcome::kFound) return true;
-        line_failed_work_ += line_captures_->last_extent() + 1;
+        if (found) return true;
+        line_failed_work_ += extent + 1;
         if (line_failed_work_ > LineFailuresAllowed(start)) use_line_starts_ = false;
-        if (outcome == SpanCaptures::Outcome::kUnsure || !use_line_starts_) {
+        if (unsure || !use_line_starts_) {
             use_line_starts_ = false;
             from = start;
             return std::nullopt;
         }
         if (start >= n) return false;
+    }
+}
+
+// Forced one-pass: an attempt from every candidate start, each reading up to the end. The
+// attempts may re-read the same units, so their work is counted against the bound.
+bool Searcher::SearchOnePass(std::size_t from, std::span<std::int32_t> slots) {
+    const std::size_t n = subject_.size();
+    for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
+        if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
+            return false;
+        const OnePass::Outcome outcome = one_pass_->MatchFrom(subject_, start, n, slots);
+        if (one_pass_->steps() > limits_.max_work) throw Error(kErrTooComplex);
+        if (outcome == OnePass::Outcome::kFound) return true;
+        if (program_.facts.anchored_start || start >= n) return false;
     }
 }
 

@@ -19,11 +19,14 @@ namespace vantello::engine {
 
 class DfaLease;
 class LookaheadTable;
+class OnePass;
 class PikeVm;
 class SpanCaptures;
 
 // Which matcher runs a search: normally the strategy decides; tests force one to compare them.
-enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa };
+// kOnePass runs the one-pass matcher from every candidate start when the program is one-pass
+// (one_pass.h), and the backtracker otherwise.
+enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa, kOnePass };
 
 // The settings of a search. The defaults are what the window and vantello-match use; tests
 // shrink them to reach the limits and drive the fallbacks on small inputs.
@@ -65,6 +68,7 @@ class Searcher {
     std::size_t NextCandidate(std::size_t from) const { return prefilter_.NextCandidate(from); }
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
+    bool SearchOnePass(std::size_t from, std::span<std::int32_t> slots);
     // Patterns anchored at line starts, with groups: the captures' matcher tried at each
     // candidate line start. Empty when it cannot decide (a window too short, or too much work):
     // `from` is then the candidate to go on from with the DFA.
@@ -84,6 +88,8 @@ class Searcher {
     std::unique_ptr<DfaLease> dfa_;
     std::unique_ptr<SpanCaptures> span_captures_;  // captures of the DFA's matches
     std::unique_ptr<SpanCaptures> line_captures_;  // matches at line starts, end open
+    std::unique_ptr<OnePass> one_pass_;            // the same for one-pass programs
+    bool one_pass_forced_ = false;                 // MatcherChoice::kOnePass on a one-pass program
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
@@ -94,6 +100,7 @@ class Searcher {
     bool literal_only_ = false;           // the pattern is its literal prefix, nothing more
     bool literal_set_only_ = false;       // the pattern is an alternation of literals, nothing more
     bool folded_only_ = false;            // the pattern is its folded prefix, nothing more
+    bool class_run_only_ = false;         // the pattern is a greedy run of one class (class_run.h)
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);

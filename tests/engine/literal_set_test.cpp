@@ -1,7 +1,8 @@
 // The multi-literal search against a plain search for each literal: every occurrence found (no
 // false negatives), the first literal in order reported where several start at one position,
 // with the vector tables and without, from every start; texts around the 32-unit block edges
-// and the text's end, and units whose low byte is a literal's but whose high byte is not.
+// and the text's end, and units whose low byte is a literal's but whose high byte is not; sets
+// of more than 16 literals (the hashed search) among them.
 // Which patterns get a literal set, and whether it is the whole pattern.
 #include "engine/literal_set.h"
 
@@ -38,6 +39,12 @@ TEST(LiteralSet, FindsWhatAPlainSearchFinds) {
         {u"abc", u"ab", u"abcd", u"bc"},  // prefixes of each other: the first in order wins
         {u"\u0434\u043e\u043c", u"\u0434\u0430"},  // Cyrillic: low bytes 0x34, 0x3e, ...
         {u"4>", u"xy", u"yx", u"zz", u"q\u0444", u"aa", u"ab", u"ba", u"bb", u"cc", u"dd"},
+        // More than 16: the hashed search, on two leading units here and four in the next set.
+        {u"ab", u"abc", u"abcd", u"abce", u"ba", u"bb", u"cd", u"dc", u"xy", u"yx", u"zq", u"qz",
+         u"Ho", u"Hol", u"Wat", u"so", u"\u0434\u043e", u"\u0434\u043e\u043c\u0430"},
+        {u"abcdx", u"abcd", u"abce", u"bcda", u"cdab", u"dabc", u"xyzq", u"qzyx", u"Holmes",
+         u"Watson", u"Holm", u"ones", u"\u0434\u043e\u043c\u0430", u"aaaa", u"bbbb", u"cccc",
+         u"abcdy", u"zzzz"},
     };
     std::mt19937 random(7);
     // Units that meet the literals' low bytes with other high bytes, and the literals' own.

@@ -1,10 +1,12 @@
 // Matching semantics by construct: one table, run through every matcher (the strategy's choice,
-// the backtracker, and the Pike VM for patterns it accepts), all of which must agree.
+// the backtracker, and the Pike VM, the lazy DFA and the one-pass matcher for patterns they
+// accept), all of which must agree.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/lazy_dfa.h"
+#include "engine/one_pass.h"
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
 #include "tests/engine/test_util.h"
@@ -307,11 +309,43 @@ const Case kCases[] = {
     // wins where several start at one position.
     {u"abc|ab|abcd|xyz|pq|ef|gh", 0, u"abcd pq xy abxyz", true,
      "@0:abc ; @5:pq ; @11:ab ; @13:xyz"},
+    // Past 16 literals the search hashes each position's first units (two here, the shortest
+    // literal's length; four in the next row); a literal in the last three units is found too.
+    {u"ab|abcd|cd|ef|gh|ij|kl|mn|op|qr|st|uv|wx|yz|ba|dc|fe", 0, u"zabcd qq fe xy ba", true,
+     "@1:ab ; @3:cd ; @9:fe ; @15:ba"},
+    {u"abcdx|abcd|bcde|little|looking|moment|husband|married|twenty|colour|suppose|explain|"
+     u"waited|future|church|remark|sleepy",
+     0, u"abcdxabcdy twentyfive sleep sleepy", true,
+     "@0:abcdx ; @5:abcd ; @11:twenty ; @28:sleepy"},
     {u"(?:a|b|c|d|e)\\B(?:x|yz)", 0, u"a x ayz ex", true, "@4:ayz ; @8:ex"},
     {u".*.*=.*", 0, u"ab=c\nd=e=f", true, "@0:ab=c ; @5:d=e=f"},
+    // One class repeated greedily and nothing else: the first run long enough, taken whole.
+    {u"\\w+", 0, u" ab_1, c\u00e9d", true, "@1:ab_1 ; @7:c ; @9:d"},
+    {u"[a-c]{2,}", 0, u"ab a abcab cx bb", true, "@0:ab ; @5:abcab ; @14:bb"},
+    {u"[A-C]+", I, u"xaBcDb", true, "@1:aBc ; @5:b"},
+    {u"x{3,}", 0, u"xxaxxxxbxxx", true, "@3:xxxx ; @8:xxx"},
+    {u"\\d+", 0, u"12a345", true, "@0:12 ; @3:345"},
+    {u"[\\uD800-\\uDBFF]+", 0, u"a\U0001F600\U0001F600b", true, "@1:\\uD83D ; @3:\\uD83D"},
     // Surrogates are two units.
     {u"\\uD83D.", 0, u"\U0001F600", false, "@0:\\uD83D\\uDE00"},
     {u".", 0, u"\U0001F600", true, "@0:\\uD83D ; @1:\\uDE00"},
+    // One-pass programs (one_pass.h): alternatives with disjoint first units, nested and
+    // repeated groups, anchors and \b decided by the units around them, case folding, a match
+    // that falls back when a longer path fails, at the end of the subject, empty.
+    {u"(ab|cd)(e|f)", 0, u"xabf cde abg", true, "@1:abf,ab,f ; @5:cde,cd,e"},
+    {u"((a)(b(c)))", 0, u"zabc", false, "@1:abc,abc,a,bc,c"},
+    {u"(?:(a)|(b))+;", 0, u"ab; b;", true, "@0:ab;,a,b ; @4:b;,~,b"},
+    {u"(?:(\\d)-)*(\\d)", 0, u"1-2-3 4", true, "@0:1-2-3,2,3 ; @6:4,~,4"},
+    {u"^(\\w+)=(\\d*)$", M, u"a=1\nbb=\ncc=3x\nd=4", true, "@0:a=1,a,1 ; @4:bb=,bb, ; @14:d=4,d,4"},
+    {u"^(k)(\\w)", M, u"kx\r\nak kz\rky", true, "@0:kx,k,x ; @10:ky,k,y"},
+    {u"(st)(r|x)", I, u"STR sTx stq", true, "@0:STR,ST,R ; @4:sTx,sT,x"},
+    {u"(\\uD83D)(.)", 0, u"a\U0001F600", false, "@1:\\uD83D\\uDE00,\\uD83D,\\uDE00"},
+    {u"(\\d+)", 0, u"ab12", false, "@2:12,12"},
+    {u"(a)(?:bc)?", 0, u"abd abc", true, "@0:a,a ; @4:abc,a"},
+    {u"(a*)", 0, u"b", true, "@0:, ; @1:,"},
+    {u"\\b(\\w+)\\b", 0, u"ab, cd", true, "@0:ab,ab ; @4:cd,cd"},
+    {u"(a+?)b", 0, u"aab", false, "@0:aab,aa"},
+    {u"^(\\w+);(\\w*)$", M, u"a;b;c\nd;e", true, "@6:d;e,d,e"},
 };
 
 class SemanticsTest : public ::testing::TestWithParam<Case> {};
@@ -330,6 +364,10 @@ TEST_P(SemanticsTest, EveryMatcherGivesTheFlavourResult) {
     }
     if (LazyDfa::Supports(re.program())) {
         EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kDfa), c.expected) << "lazy dfa";
+    }
+    if (OnePassPlan::For(re.program())) {
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kOnePass), c.expected)
+            << "one-pass";
     }
 }
 
@@ -358,9 +396,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
 
 // Patterns anchored at Multiline ^ with groups: the line-start attempts find every match without
 // the DFA while their window holds them; with a window cut short (a visited set of a few bits) an
-// attempt cannot decide, and the DFA goes on from that line with the same answer.
+// attempt cannot decide, and the DFA goes on from that line with the same answer. The pattern is
+// not one-pass ([a-z]* could take what group 2 takes), so the captures' matcher runs the attempts.
 TEST(SemanticsFallbacks, LineStartAttemptsHandOverToTheDfaWhenTheirWindowIsCut) {
-    const Pattern re = Pattern::Compile(u"^([a-z]+);([^;\\r\\n]*)$", kMultiline);
+    const Pattern re = Pattern::Compile(u"^([a-z]+);([^;\\r\\n]*)[a-z]*$", kMultiline);
+    ASSERT_EQ(OnePassPlan::For(re.program()), nullptr);
     const std::u16string subject = u"ab;cd\nbad\r\nef;\nlonger;than the window\ngh;i";
     const std::string expected =
         "@0:ab;cd,ab,cd ; @11:ef;,ef, ; @15:longer;than the window,longer,than the window ; "
