@@ -27,7 +27,12 @@
 // LayOutMemo); with at most one entry per (memo slot, position) the work is
 // O(program size x subject length). The bits of one position lie together (position-major).
 // A greedy one-unit loop (x+) takes its units in one go and leaves one run frame that gives
-// them back one at a time (RunLoop). Lookaheads are decided by a LookaheadTable (one right-to-left
+// them back one at a time (RunLoop); when the test after the loop cannot pass inside its run
+// (`\w+\s`, `\w+\b`) only the run's end is tried and nothing is left to give back, and the
+// positions the loop's tail records (GroupEnd and the like) are recorded by RunLoop itself.
+// Unmemoised, a loop over a few unit ranges is scanned eight units at a time (range_scan.h),
+// as is the search for the next start where the program's first \b or \B and unit pass
+// (NextStart). Lookaheads are decided by a LookaheadTable (one right-to-left
 // pass, lookahead_table.cpp) instead of running their bodies: a body that succeeds would
 // otherwise be re-explored at every position it is tried from, up to its length each time. Only
 // a positive lookahead with capturing groups still runs its body, where the table says it
@@ -97,6 +102,7 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
     }
     SetUpRuns();
     entry_test_ = FirstTest(0);
+    SetUpEntry();
     stack_.reserve(64);
     if (keyed_allowed_ && keyed_memo_after == 0) StartKeyedMemo();
 }
@@ -114,6 +120,9 @@ void Backtracker::SetUpRuns() {
     const std::size_t size = program_.code.size();
     run_.assign(size, 0);
     exit_test_.assign(size, Program::kNone);
+    single_exit_.assign(size, 0);
+    tail_end_.assign(size, Program::kNone);
+    run_scan_.assign(size, Program::kNone);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Inst& next = program_.code[pc + 1];
         if (!IsConsuming(program_.code[pc].op)) continue;
@@ -124,7 +133,103 @@ void Backtracker::SetUpRuns() {
         if (!body_of_.empty() && body_of_[pc] != Program::kNone) continue;
         run_[pc] = 1;
         exit_test_[pc] = FirstTest(pc + 2);
+        single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
+        std::uint32_t end = pc + 2;
+        while (program_.memo_base[end] == Program::kNone &&
+               (program_.code[end].op == Opcode::kGroupStart ||
+                program_.code[end].op == Opcode::kGroupEnd ||
+                program_.code[end].op == Opcode::kSetMark))
+            ++end;
+        tail_end_[pc] = end;
+        UnitRanges ranges;
+        if (ranges.Assign(AcceptedUnits(program_, program_.code[pc]))) {
+            run_scan_[pc] = std::uint32_t(scans_.size());
+            scans_.push_back(ranges);
+        }
     }
+}
+
+namespace {
+
+bool Disjoint(const CharClass& a, const CharClass& b) {
+    const auto& x = a.ranges();
+    const auto& y = b.ranges();
+    for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+        if (x[i].second < y[j].first) {
+            ++i;
+        } else if (y[j].second < x[i].first) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Whether the test at test_pc fails after every unit the loop at unit_pc takes: a unit the
+// loop cannot take, or \b where the loop takes only word units or only other units (both sides
+// of a position inside the run are then alike).
+bool Backtracker::SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const {
+    const CharClass loop = AcceptedUnits(program_, program_.code[unit_pc]);
+    const Inst& test = program_.code[test_pc];
+    if (IsConsuming(test.op)) return Disjoint(loop, AcceptedUnits(program_, test));
+    if (test.op != Opcode::kWordBoundary) return false;
+    return Disjoint(loop, CharClass(ClassEscapeRanges(u'w'))) ||
+           Disjoint(loop, CharClass(ClassEscapeRanges(u'W')));
+}
+
+void Backtracker::SetUpEntry() {
+    std::uint32_t pc = entry_test_;
+    if (pc == Program::kNone) return;
+    const Opcode op = program_.code[pc].op;
+    if (op == Opcode::kWordBoundary || op == Opcode::kNotWordBoundary) {
+        entry_assertion_ = op;
+        pc = FirstTest(pc + 1);
+        if (pc == Program::kNone) return;
+    }
+    if (!IsConsuming(program_.code[pc].op)) return;
+    entry_units_ = AcceptedUnits(program_, program_.code[pc]);
+    has_entry_units_ = true;
+    has_entry_ranges_ = entry_ranges_.Assign(entry_units_);
+}
+
+bool Backtracker::EntryHolds(std::size_t i) const {
+    const char16_t* const text = subject_.data();
+    if (i >= subject_.size() || !entry_units_.Contains(text[i])) return false;
+    if (entry_assertion_ == Opcode::kMatch) return true;
+    const bool before = i > 0 && IsWordUnit(text[i - 1]);
+    return (IsWordUnit(text[i]) != before) == (entry_assertion_ == Opcode::kWordBoundary);
+}
+
+std::size_t Backtracker::NextStart(std::size_t from) {
+    if (!has_entry_units_ || from >= subject_.size()) return from;
+    const char16_t* const text = subject_.data();
+    const std::size_t n = subject_.size();
+    const CharClass& units = entry_units_;
+    std::size_t i = from;
+    if (has_entry_ranges_) {
+        i = entry_assertion_ == Opcode::kMatch
+                ? entry_ranges_.Find(text, i, n)
+                : entry_ranges_.FindAtWordEdge(text, i, n,
+                                               entry_assertion_ == Opcode::kWordBoundary);
+    } else if (entry_assertion_ == Opcode::kMatch) {
+        while (i < n && !units.Contains(text[i])) ++i;
+    } else {
+        // \b holds where the units on both sides differ in being word units, \B where not.
+        const bool boundary = entry_assertion_ == Opcode::kWordBoundary;
+        bool before = i > 0 && IsWordUnit(text[i - 1]);
+        for (; i < n; ++i) {
+            const bool word = IsWordUnit(text[i]);
+            if ((word != before) == boundary && units.Contains(text[i])) break;
+            before = word;
+        }
+    }
+    steps_ += i - from;
+    if (i >= n) return std::u16string_view::npos;
+    entry_passed_at_ = i;
+    return i;
 }
 
 // The first instruction from pc on, past instructions that only record positions, when it is a
@@ -140,7 +245,7 @@ std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
 }
 
 // Whether the test at pc passes at pos (an instruction that exit_test_ may name).
-bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
+inline bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     const Inst& in = program_.code[pc];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
@@ -249,11 +354,6 @@ void Backtracker::RecordSummaries(std::size_t barrier, std::uint32_t body_index)
 
 Backtracker::~Backtracker() = default;
 
-void Backtracker::SetValue(std::uint32_t index, std::int32_t value) {
-    stack_.push_back(MakeFrame(kUndo, index, values_[index]));
-    values_[index] = value;
-}
-
 std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
     const std::uint32_t k = program_.ContextDepth(pc, pos, values_.data(), kMaxContextDepth);
     return k > kMaxContextDepth ? Program::kNone : program_.memo_base[pc] + k;
@@ -324,26 +424,37 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
         }
     };
     const Program& program = program_;
-    switch (in.op) {
-        case Opcode::kChar:
-            scan([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
-            break;
-        case Opcode::kCharFold:
-            scan([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
-            break;
-        default:
-            scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
-            break;
+    if (!kMemo && run_scan_[pc] != Program::kNone) {
+        q = std::int32_t(scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(n)));
+    } else {
+        switch (in.op) {
+            case Opcode::kChar:
+                scan([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
+                break;
+            case Opcode::kCharFold:
+                scan([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
+                break;
+            default:
+                scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
+                break;
+        }
     }
-    steps_ += 2 * std::uint64_t(q - low) + 2;  // the Split and unit steps it stands for
+    const std::uint32_t tail_end = tail_end_[pc];
+    // The Split and unit steps it stands for, and the instructions of its tail.
+    steps_ += 2 * std::uint64_t(q - low) + 2 + (tail_end - pc - 2);
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
-    const std::int32_t exit = LastExit(pc, q, low);
+    const bool single = single_exit_[pc];
+    const std::int32_t exit =
+        single ? (Passes(exit_test_[pc], q) ? q : low - 1) : LastExit(pc, q, low);
     if (exit < low) return false;
-    if (exit > low) {
+    // A single exit leaves nothing to give back; memoised, the frame still unmarks the run's
+    // states should the path succeed.
+    if (exit > low && (kMemo || !single)) {
         stack_.push_back(MakeFrame(kRunLow, 0, low));
         stack_.push_back(MakeFrame(kRun, pc, exit - 1));
     }
-    pc += 2;
+    for (std::uint32_t t = pc + 2; t < tail_end; ++t) Record(program_.code[t], exit);
+    pc = tail_end;
     pos = exit;
     return true;
 }
@@ -415,7 +526,8 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
         if (KindOf(top) == kRun) {
             // Give back units: go on after the loop from the next position down where it can.
             const std::int32_t low = stack_[stack_.size() - 2].pos;
-            const std::int32_t exit = LastExit(PayloadOf(top), top.pos, low);
+            const std::int32_t exit =
+                single_exit_[PayloadOf(top)] ? low - 1 : LastExit(PayloadOf(top), top.pos, low);
             if (exit < low) {
                 stack_.resize(stack_.size() - 2);
                 continue;
@@ -457,7 +569,17 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
 
 bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     VANTELLO_ENGINE_CHECK(start <= subject_.size() && slots.size() == program_.SlotCount());
-    if (entry_test_ != Program::kNone && !Passes(entry_test_, std::int32_t(start))) {
+    // The start's first tests, unless NextStart has just found them passing there (skipping
+    // them is never wrong: the attempt runs them anyway).
+    bool enters = true;
+    if (start != entry_passed_at_) {
+        if (has_entry_units_) {
+            enters = EntryHolds(start);
+        } else if (entry_test_ != Program::kNone) {
+            enters = Passes(entry_test_, std::int32_t(start));
+        }
+    }
+    if (!enters) {
         ++steps_;
         return false;
     }
@@ -550,18 +672,9 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     pc = in.a;
                     break;
                 case Opcode::kGroupStart:
-                    // Undone on backtracking too: a failed later iteration must not leave its
-                    // start behind for an earlier iteration's GroupEnd.
-                    SetValue(program_.PendingStart(in.a), pos);
-                    ++pc;
-                    break;
                 case Opcode::kGroupEnd:
-                    SetValue(2 * in.a, values_[program_.PendingStart(in.a)]);
-                    SetValue(2 * in.a + 1, pos);
-                    ++pc;
-                    break;
                 case Opcode::kSetMark:
-                    SetValue(program_.Register(in.a), pos);
+                    Record(in, pos);
                     ++pc;
                     break;
                 case Opcode::kCheckProgress:

@@ -2,6 +2,7 @@
 // Tested by tests/engine/semantics_test.cpp and linearity_test.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "engine/backref_memo.h"
 #include "engine/program.h"
+#include "engine/range_scan.h"
 
 namespace vantello::engine {
 
@@ -40,6 +42,12 @@ class Backtracker {
     // One attempt anchored at `start`. On success fills `slots` (2 * (groups + 1) entries).
     // Attempts may be made at any starts, in any order: the visited set stays valid.
     bool MatchAt(std::uint32_t start, std::span<std::int32_t> slots);
+
+    // The first position at or after `from` where an attempt gets past the tests every match
+    // starts with (an optional \b or \B, then one unit), npos when there is none; `from` itself
+    // when the program starts otherwise. Each position passed over counts one step, as the
+    // failed attempt there would have.
+    std::size_t NextStart(std::size_t from);
 
     std::uint64_t steps() const noexcept { return steps_; }
 
@@ -95,7 +103,23 @@ class Backtracker {
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
     bool EnterKeyedState(std::uint32_t pc, std::int32_t pos);
-    void SetValue(std::uint32_t index, std::int32_t value);
+    void SetValue(std::uint32_t index, std::int32_t value) {
+        stack_.push_back(MakeFrame(kUndo, index, values_[index]));
+        values_[index] = value;
+    }
+    // GroupStart, GroupEnd and SetMark: record the position (undone on backtracking too: a
+    // failed later iteration must not leave its start behind for an earlier iteration's
+    // GroupEnd).
+    void Record(const Inst& in, std::int32_t pos) {
+        if (in.op == Opcode::kGroupStart) {
+            SetValue(program_.PendingStart(in.a), pos);
+        } else if (in.op == Opcode::kGroupEnd) {
+            SetValue(2 * in.a, values_[program_.PendingStart(in.a)]);
+            SetValue(2 * in.a + 1, pos);
+        } else {
+            SetValue(program_.Register(in.a), pos);
+        }
+    }
     std::uint64_t Bit(std::uint32_t slot, std::int32_t pos) const {
         return std::uint64_t(pos) * memo_slots_ + slot;
     }
@@ -158,8 +182,31 @@ class Backtracker {
     // or a lookahead the table decides), past instructions that only record positions; the loop
     // goes on only from positions where it passes. kNone: no such test.
     std::vector<std::uint32_t> exit_test_;
+    // Per such pc, 1 when only the loop's last position can pass that test (the test's units,
+    // or for \b the word units, lie on one side of the loop's): every position inside the run
+    // is followed by a unit the loop took, so giving units back cannot help and the loop
+    // leaves no run frame to give them back from (memoised, one that only unmarks).
+    std::vector<unsigned char> single_exit_;
+    // Per such pc: the first instruction after the loop that is not a GroupStart, GroupEnd or
+    // SetMark kept out of the memo; RunLoop records those itself and goes on from there.
+    std::vector<std::uint32_t> tail_end_;
+    // Per such pc: its units in scans_ when they form a few ranges (kNone otherwise), so that
+    // the loop runs eight units at a time when it is not memoised.
+    std::vector<std::uint32_t> run_scan_;
+    std::vector<UnitRanges> scans_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
+    // What NextStart scans for: the assertion at the start (kMatch: none) and the units the
+    // first consuming instruction accepts; has_entry_units_ false: no scan.
+    Opcode entry_assertion_ = Opcode::kMatch;
+    CharClass entry_units_;
+    bool has_entry_units_ = false;
+    UnitRanges entry_ranges_;
+    bool has_entry_ranges_ = false;
+    std::size_t entry_passed_at_ = std::u16string_view::npos;  // NextStart's last answer
+    void SetUpEntry();
+    bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
+    bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
     std::uint32_t FirstTest(std::uint32_t pc) const;
     bool dirty_values_ = false;
     std::vector<std::int32_t> values_;

@@ -355,6 +355,9 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
         if (!backtracker_)
             backtracker_ = std::make_unique<Backtracker>(program_, subject_, true, step_budget_,
                                                          lookaheads_.get(), keyed_memo_after_);
+        // Past the candidates where the program's first tests fail (mid-word for \b\w).
+        if (!facts.anchored_start) start = backtracker_->NextStart(start);
+        if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
         if (backtracker_->MatchAt(std::uint32_t(start), slots)) return true;
         if (facts.anchored_start || start >= n) return false;
     }

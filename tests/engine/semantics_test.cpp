@@ -211,6 +211,24 @@ const Case kCases[] = {
     {u"(?=(a+)b)a", 0, u"aab", true, "@0:a,aa ; @1:a,a"},
     {u"(?:a+|b?)*c", 0, u"aabac", false, "@0:aabac"},
     {u"x+x+y", 0, u"xxxxxxz xxy", true, "@8:xxy"},
+    // A loop whose next test cannot pass inside its run (disjoint units, \b after word units
+    // or after other units) goes on from its end only; the starts are found by the program's
+    // first \b or \B and unit. Doubled words: case, IgnoreCase, a longer second word, empty
+    // words, a word at the subject's start and end, surrogate pairs around and inside the loop.
+    {u"\\b(\\w+)\\s+\\1\\b", 0, u"Paris in the the spring, the theme is is.", true,
+     "@9:the the,the ; @35:is is,is"},
+    {u"\\b(\\w+)\\s+\\1\\b", I, u"The the THE tHe x", true, "@0:The the,The ; @8:THE tHe,THE"},
+    {u"\\b(\\w+)\\s+\\1\\b", 0, u"ab abc ab\t\r\nab", true, "@7:ab\\u0009\\u000D\\u000Aab,ab"},
+    {u"\\b(\\w*)\\s+\\1\\b", 0, u"a  , b a  b", true, "@6: , ; @8:  ,"},
+    {u"\\b(\\w+)\\s+\\1\\b", 0, u"\U0001F600aa aa\U0001F600", true, "@2:aa aa,aa"},
+    {u"([^ ]+) \\1", 0, u"\U0001F600 \U0001F600", false,
+     "@0:\\uD83D\\uDE00 \\uD83D\\uDE00,\\uD83D\\uDE00"},
+    {u"[a-z]+\\d", 0, u"ab1 cd2e", true, "@0:ab1 ; @4:cd2"},
+    {u"x?[a-z]+\\d", 0, u"abc1", false, "@0:abc1"},
+    {u"\\s+\\b\\w", 0, u"  a \t", true, "@0:  a"},
+    {u"\\w+\\b!", 0, u"ab! cd", true, "@0:ab!"},
+    {u"\\B\\w+", 0, u"ab c de", true, "@1:b ; @6:e"},
+    {u"\\b[a-c]\\w*\\b(?=\\.)", 0, u"xa ab. ca.", true, "@3:ab ; @7:ca"},
     // Nested counted repeats of one unit fold into one repeat (greedy in greedy, inner minimum
     // 1); lazy ones and inner minimums above 1 keep their own order of trials.
     {u"(?:a{1,3}){2}(a*)", 0, u"aaaaaaa", false, "@0:aaaaaaa,a"},

@@ -88,6 +88,19 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
     EXPECT_GT(large.steps, 400u * 400 * 400 / 24);
 }
 
+TEST(WorkBound, UnitsTheStartScanAndLoopScansPassCount) {
+    // The backtracker skips to word starts (here past long runs of commas, where no attempt
+    // runs) and scans \w+ eight units at a time; every unit passed over still counts, so a
+    // bound below the subject's length stops the search.
+    const Pattern re = Pattern::Compile(u"\\b(\\w+)\\s+\\1\\b", 0);
+    const std::u16string subject = Repeat(u"abcdefghij " + std::u16string(40, u','), 1'000);
+    const Outcome full = Bounded(re, subject, SearchLimits{.max_work = ~std::uint64_t(0)});
+    EXPECT_EQ(full.found, "none");
+    EXPECT_GE(full.steps, subject.size());
+    const Outcome stopped = Bounded(re, subject, SearchLimits{.max_work = subject.size() / 2});
+    EXPECT_EQ(stopped.error, kErrTooComplex);
+}
+
 TEST(WorkBound, ShortBacktrackingSearchesAnswerUnderTheDefaultBound) {
     // A floor of a million steps stopped this on 18 units where backtracking peers answer at
     // once; the bound is now the same for every subject length.

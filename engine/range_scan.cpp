@@ -1,0 +1,162 @@
+#include "engine/range_scan.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vantello::engine {
+
+bool UnitRanges::Assign(const CharClass& set) {
+    const auto& ranges = set.ranges();
+    if (ranges.empty() || ranges.size() > kMaxRanges) return false;
+    count_ = ranges.size();
+    for (std::size_t k = 0; k < count_; ++k) {
+        low_[k] = ranges[k].first;
+        width_[k] = char16_t(ranges[k].second - ranges[k].first);
+        for (std::size_t lane = 0; lane < 8; ++lane) {
+            lane_low_[k][lane] = low_[k];
+            lane_width_[k][lane] = width_[k];
+        }
+    }
+    return true;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+
+__m128i Load(const char16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// All ones in the lanes of `v` whose unit is in one of the first kCount ranges: u is in
+// [low, low + width] when u - low (wrapping) saturates to 0 once width is subtracted.
+template <std::size_t kCount>
+__m128i In(__m128i v, const char16_t (*low)[8], const char16_t (*width)[8]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i in = zero;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(low[k]));
+        const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(width[k]));
+        in = _mm_or_si128(in, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, l), w), zero));
+    }
+    return in;
+}
+
+// \w: [0-9A-Z_a-z].
+alignas(16) constexpr char16_t kWordLow[4][8] = {{'0', '0', '0', '0', '0', '0', '0', '0'},
+                                                 {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'},
+                                                 {'_', '_', '_', '_', '_', '_', '_', '_'},
+                                                 {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'}};
+alignas(16) constexpr char16_t kWordWidth[4][8] = {{9, 9, 9, 9, 9, 9, 9, 9},
+                                                   {25, 25, 25, 25, 25, 25, 25, 25},
+                                                   {0, 0, 0, 0, 0, 0, 0, 0},
+                                                   {25, 25, 25, 25, 25, 25, 25, 25}};
+
+// The first lane set in `mask` (two bits per lane, from _mm_movemask_epi8).
+std::size_t FirstLane(unsigned mask) {
+    return std::size_t(std::countr_zero(mask)) / 2;
+}
+
+#endif
+
+}  // namespace
+
+template <std::size_t kCount>
+std::size_t UnitRanges::SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const {
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i in = In<kCount>(Load(text + i), lane_low_, lane_width_);
+        const unsigned out = ~unsigned(_mm_movemask_epi8(in)) & 0xFFFF;
+        if (out) return i + FirstLane(out);
+    }
+#endif
+    while (i < n && Contains(text[i])) ++i;
+    return i;
+}
+
+template <std::size_t kCount>
+std::size_t UnitRanges::FindOf(const char16_t* text, std::size_t i, std::size_t n) const {
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i in = In<kCount>(Load(text + i), lane_low_, lane_width_);
+        const unsigned mask = unsigned(_mm_movemask_epi8(in));
+        if (mask) return i + FirstLane(mask);
+    }
+#endif
+    while (i < n && !Contains(text[i])) ++i;
+    return i;
+}
+
+template <std::size_t kCount>
+std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, std::size_t n,
+                                         bool boundary) const {
+    // \b holds where the units on both sides differ in being word units (none before 0).
+    auto holds = [&](std::size_t j) {
+        const bool before = j > 0 && IsWordUnit(text[j - 1]);
+        return (IsWordUnit(text[j]) != before) == boundary && Contains(text[j]);
+    };
+    if (i >= n) return n;
+    if (i == 0) {
+        if (holds(0)) return 0;
+        i = 1;
+    }
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i here = Load(text + i);
+        const __m128i edge = _mm_xor_si128(In<4>(here, kWordLow, kWordWidth),
+                                           In<4>(Load(text + i - 1), kWordLow, kWordWidth));
+        const __m128i in = In<kCount>(here, lane_low_, lane_width_);
+        const __m128i hit = boundary ? _mm_and_si128(edge, in) : _mm_andnot_si128(edge, in);
+        const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        if (mask) return i + FirstLane(mask);
+    }
+#endif
+    while (i < n && !holds(i)) ++i;
+    return i;
+}
+
+// One instantiation per number of ranges keeps the vector loops free of a loop over them.
+std::size_t UnitRanges::SpanEnd(const char16_t* text, std::size_t i, std::size_t n) const {
+    switch (count_) {
+        case 1:
+            return SpanEndOf<1>(text, i, n);
+        case 2:
+            return SpanEndOf<2>(text, i, n);
+        case 3:
+            return SpanEndOf<3>(text, i, n);
+        default:
+            return SpanEndOf<4>(text, i, n);
+    }
+}
+
+std::size_t UnitRanges::Find(const char16_t* text, std::size_t i, std::size_t n) const {
+    switch (count_) {
+        case 1:
+            return FindOf<1>(text, i, n);
+        case 2:
+            return FindOf<2>(text, i, n);
+        case 3:
+            return FindOf<3>(text, i, n);
+        default:
+            return FindOf<4>(text, i, n);
+    }
+}
+
+std::size_t UnitRanges::FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
+                                       bool boundary) const {
+    switch (count_) {
+        case 1:
+            return FindAtWordEdgeOf<1>(text, i, n, boundary);
+        case 2:
+            return FindAtWordEdgeOf<2>(text, i, n, boundary);
+        case 3:
+            return FindAtWordEdgeOf<3>(text, i, n, boundary);
+        default:
+            return FindAtWordEdgeOf<4>(text, i, n, boundary);
+    }
+}
+
+}  // namespace vantello::engine

@@ -1,0 +1,56 @@
+// Scans for the backtracker's hot loops over a small set of unit ranges, eight units at a time:
+// how far a greedy one-unit loop such as \w+ goes, and where the next attempt can start (a unit
+// of the set, after \b or \B). Testing eight units per step keeps the loop's exit out of the
+// branch predictor's way: a word's end is found by one well-predicted test instead of a
+// mispredicted one per word. SSE2 (the x86-64 baseline) where the compiler has it; elsewhere a
+// portable loop with the same results. Nothing is read past the text's end.
+// Tested by tests/engine/unit_scan_test.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/char_class.h"
+
+namespace vantello::engine {
+
+class UnitRanges {
+  public:
+    static constexpr std::size_t kMaxRanges = 4;
+
+    // The set's ranges; false (and nothing assigned) when it has none or more than kMaxRanges.
+    bool Assign(const CharClass& set);
+
+    bool Contains(char16_t unit) const noexcept {
+        for (std::size_t k = 0; k < count_; ++k)
+            if (char16_t(unit - low_[k]) <= width_[k]) return true;
+        return false;
+    }
+
+    // The first j in [i, n) whose unit is outside the set; n when there is none.
+    std::size_t SpanEnd(const char16_t* text, std::size_t i, std::size_t n) const;
+    // The first j in [i, n) whose unit is in the set; n when there is none.
+    std::size_t Find(const char16_t* text, std::size_t i, std::size_t n) const;
+    // The first j in [i, n) whose unit is in the set where \b holds (boundary) or \B does,
+    // words being \w units; n when there is none.
+    std::size_t FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
+                               bool boundary) const;
+
+  private:
+    template <std::size_t kCount>
+    std::size_t SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const;
+    template <std::size_t kCount>
+    std::size_t FindOf(const char16_t* text, std::size_t i, std::size_t n) const;
+    template <std::size_t kCount>
+    std::size_t FindAtWordEdgeOf(const char16_t* text, std::size_t i, std::size_t n,
+                                 bool boundary) const;
+
+    char16_t low_[kMaxRanges] = {};
+    char16_t width_[kMaxRanges] = {};  // last - first of each range
+    std::size_t count_ = 0;
+    // The same, each repeated in eight lanes for the vector tests.
+    alignas(16) char16_t lane_low_[kMaxRanges][8] = {};
+    alignas(16) char16_t lane_width_[kMaxRanges][8] = {};
+};
+
+}  // namespace vantello::engine

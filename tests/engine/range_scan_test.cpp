@@ -1,0 +1,63 @@
+// The backtracker's range scans against plain loops over the same class: every start in texts
+// around the 8-unit block edges, units that a signed compare or a wrapping subtraction could
+// confuse (0x8000, 0xFFFF, the units next to each range), every \b and \B edge.
+#include "engine/range_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantello::engine::testing {
+namespace {
+
+TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
+    const std::vector<CharClass> sets = {
+        CharClass(ClassEscapeRanges(u'w')), CharClass(ClassEscapeRanges(u's')),
+        CharClass(ClassEscapeRanges(u'S')), CharClass({{u' ', u' '}}).Negated(),
+        CharClass({{u'x', u'x'}}),          CharClass({{0x7FFF, 0x8001}, {0xFFFF, 0xFFFF}}),
+    };
+    const std::u16string alphabet = u"aZ_09 \t\n,@[`{/:\u00E9\u7FFF\u8000\u8001\u8002\uFFFE\uFFFFx";
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const CharClass& set : sets) {
+        UnitRanges ranges;
+        ASSERT_TRUE(ranges.Assign(set));
+        for (std::size_t length = 0; length < 40; ++length) {
+            for (int round = 0; round < 8; ++round) {
+                std::u16string text;
+                for (std::size_t k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
+                const char16_t* t = text.data();
+                const std::size_t n = text.size();
+                for (std::size_t i = 0; i <= n; ++i) {
+                    std::size_t end = i, in = i, edge = i, inner = i;
+                    while (end < n && set.Contains(t[end])) ++end;
+                    while (in < n && !set.Contains(t[in])) ++in;
+                    auto at_edge = [&](std::size_t j, bool boundary) {
+                        const bool before = j > 0 && IsWordUnit(t[j - 1]);
+                        return (IsWordUnit(t[j]) != before) == boundary && set.Contains(t[j]);
+                    };
+                    while (edge < n && !at_edge(edge, true)) ++edge;
+                    while (inner < n && !at_edge(inner, false)) ++inner;
+                    EXPECT_EQ(ranges.SpanEnd(t, i, n), end) << length << " from " << i;
+                    EXPECT_EQ(ranges.Find(t, i, n), in) << length << " from " << i;
+                    EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, true), edge) << length << " " << i;
+                    EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, false), inner) << length << " " << i;
+                    EXPECT_EQ(ranges.Contains(i < n ? t[i] : u'a'),
+                              set.Contains(i < n ? t[i] : u'a'));
+                }
+            }
+        }
+    }
+    // More ranges than the vector tests take: not assigned.
+    UnitRanges ranges;
+    EXPECT_FALSE(ranges.Assign(CharClass(ClassEscapeRanges(u'W'))));
+    EXPECT_FALSE(ranges.Assign(CharClass()));
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing
