@@ -124,6 +124,9 @@ struct Program {
     // The same with the end open, for patterns anchored at line starts with capturing groups
     // (SpanCaptures::MatchFrom); null otherwise.
     std::shared_ptr<const SpanCapturePlan> line_plan;
+    // Patterns whose lookaheads all stand at their end: the same pattern with those lookaheads'
+    // bodies in line, which the lazy DFA accepts (trailing_lookahead.h); null otherwise.
+    std::shared_ptr<const Program> bounds_program;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets
