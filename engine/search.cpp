@@ -22,6 +22,11 @@
 //        reads a window of bounded length; an attempt that needed more, or attempts that
 //        together read far more than the text they went past (or failing ones read much of
 //        it), hand the search to the DFA.
+//      - programs whose lookaheads are all positive and stand at the pattern's end (followed by
+//        Match alone), as \b\w+(?=\s+Holmes): the DFA runs the program's bounds program, the
+//        same with the bodies in line (trailing_lookahead.h), with its own prefilter; it matches
+//        from the same starts, and the captures on its span (the extra group's start is the
+//        match's end) are the pattern's. When its cache passes the cap, the matchers below go on.
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.

@@ -1,7 +1,7 @@
 // Patterns whose lookaheads all stand at their end, as `\b\w+(?=\s+Holmes)`: such a lookahead only
 // adds a condition on the text after the match, so the lazy DFA can find these matches too.
 // Tested by tests/engine/semantics_test.cpp (rows that take and rows that must not take the path)
-// and trailing_lookahead_test.cpp (which programs get a bounds program).
+// and its TrailingLookahead test (which programs get a bounds program).
 #pragma once
 
 #include <memory>
