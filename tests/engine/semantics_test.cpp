@@ -463,13 +463,14 @@ TEST(EngineChecks, SpanCapturesOnAProgramTheDfaRefusesStopsTheProcess) {
 #endif
 }
 
-// A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
-// from any start, in any order, still give what a fresh searcher gives.
+// A searcher keeps what it learnt (the backtracker's visited set, the DFA's states) between
+// searches; searches from any start, in any order, still give what a fresh searcher gives.
 TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
     for (const Case& c : kCases) {
         const Pattern re = Pattern::Compile(c.pattern, c.flags);
         const std::size_t width = 2 * std::size_t(re.groupCount() + 1);
-        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
+        for (MatcherChoice choice :
+             {MatcherChoice::kAuto, MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
             if (choice == MatcherChoice::kPikeVm && re.program().has_backrefs) continue;
             Searcher shared(re.program(), c.subject, choice);
             for (int round = 0; round < 2; ++round) {
