@@ -21,6 +21,7 @@
 #include "engine/replace.h"
 #include "engine/search.h"
 #include "engine/span_captures.h"
+#include "engine/trailing_lookahead.h"
 
 namespace vantello::engine {
 namespace {
@@ -46,18 +47,30 @@ void CheckSubjectLength(std::u16string_view subject) {
 // more than the repeat's copies.
 constexpr std::size_t kCappingWorthwhileSize = 4096;
 
+// The lazy DFA's share of a compiled program: whether it runs it, and what it needs then.
+void AddDfaFacts(Program& program) {
+    program.dfa_supported = LazyDfa::Supports(program);
+    if (!program.dfa_supported) return;
+    program.dfa_pool = std::make_shared<DfaPool>();
+    program.span_plan = SpanCapturePlan::For(program);
+    if (program.group_count > 0) program.one_pass = OnePassPlan::For(program);
+}
+
 // Compiles the tree and adds what the matchers and the search strategy need to know.
 std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags,
                                      const CompileOptions& options) {
     std::unique_ptr<Program> program = CompileTree(parsed, flags, options);
     VANTELLO_ENGINE_CHECK(WellFormed(*program));
+    if (std::unique_ptr<Program> bounds = TrailingLookaheadBounds(*program)) {
+        VANTELLO_ENGINE_CHECK(WellFormed(*bounds));
+        bounds->facts = ComputeLiteralFacts(*bounds);
+        AddDfaFacts(*bounds);
+        if (bounds->dfa_supported) program->bounds_program = std::move(bounds);
+    }
     program->facts = ComputeLiteralFacts(*program);
     program->lookahead_depth = LookaheadDepth(*program);
-    program->dfa_supported = LazyDfa::Supports(*program);
+    AddDfaFacts(*program);
     if (program->dfa_supported) {
-        program->dfa_pool = std::make_shared<DfaPool>();
-        program->span_plan = SpanCapturePlan::For(*program);
-        if (program->group_count > 0) program->one_pass = OnePassPlan::For(*program);
         if (program->facts.line_anchored && !program->facts.anchored_start &&
             program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);

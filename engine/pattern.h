@@ -13,6 +13,7 @@
 //   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences)
 //   pike_vm.cpp      the breadth-first matcher for long subjects (bounded memory)
 //   lookahead_table.cpp  lookahead outcomes for a whole subject in one right-to-left pass
+//   trailing_lookahead.cpp  lookaheads at the pattern's end run in line, for the lazy DFA
 //   pattern.cpp      this class: compile, search, global iteration; replace.cpp: $ tokens
 //   check.h          the engine's invariant checks (on in Debug, sanitizer and fuzzing builds)
 //

@@ -132,6 +132,9 @@ struct Program {
     // With line_plan, when the program is one-pass (one_pass.h): the line-start attempts run on
     // its table instead.
     std::shared_ptr<const OnePassPlan> one_pass;
+    // Patterns whose lookaheads all stand at their end: the same pattern with those lookaheads'
+    // bodies in line, which the lazy DFA accepts (trailing_lookahead.h); null otherwise.
+    std::shared_ptr<const Program> bounds_program;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

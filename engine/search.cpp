@@ -24,6 +24,11 @@
 //        reads a window of bounded length; an attempt that needed more, or attempts that
 //        together read far more than the text they went past (or failing ones read much of
 //        it), hand the search to the DFA.
+//      - programs whose lookaheads are all positive and stand at the pattern's end (followed by
+//        Match alone), as \b\w+(?=\s+Holmes): the DFA runs the program's bounds program, the
+//        same with the bodies in line (trailing_lookahead.h), with its own prefilter; it matches
+//        from the same starts, and the captures on its span (the extra group's start is the
+//        match's end) are the pattern's. When its cache passes the cap, the matchers below go on.
 //      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
 //      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
 //      position it is tried from: that keeps lookaheads linear too.
@@ -103,7 +108,9 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
         use_pike_vm_ = !Backtracker::CanMemoise(program, subject.size(), limits.memo_bits) &&
                        PikeVm::Supports(program);
         use_dfa_ = program.dfa_supported;
+        use_bounds_ = program.bounds_program != nullptr;
         if (choice != MatcherChoice::kAuto) {
+            use_bounds_ = false;
             use_pike_vm_ = choice == MatcherChoice::kPikeVm;
             use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
         }
@@ -157,7 +164,8 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
     if (program.has_backrefs) return;
-    if (!use_dfa_ && !literal_only_ && !literal_set_only_ && !folded_only_ && !class_run_only_)
+    if (!use_dfa_ && !use_bounds_ && !literal_only_ && !literal_set_only_ && !folded_only_ &&
+        !class_run_only_)
         RefuseBeyondBound(subject.size());
     if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
 }
@@ -168,38 +176,42 @@ Searcher::~Searcher() = default;
 std::uint64_t Searcher::steps() const noexcept {
     return (backtracker_ ? backtracker_->steps() : 0) + (pike_vm_ ? pike_vm_->steps() : 0) +
            (span_captures_ ? span_captures_->steps() : 0) + (dfa_ ? dfa_->steps() : 0) +
+           (bounds_captures_ ? bounds_captures_->steps() : 0) +
+           (bounds_dfa_ ? bounds_dfa_->steps() : 0) +
            (line_captures_ ? line_captures_->steps() : 0) + (one_pass_ ? one_pass_->steps() : 0) +
            capture_steps_ + (lookaheads_ ? lookaheads_->steps() : 0);
 }
 
-void Searcher::RefuseBeyondBound(std::size_t length) const {
-    const std::uint64_t work = std::uint64_t(program_.code.size()) * (std::uint64_t(length) + 1);
+void Searcher::RefuseBeyondBound(std::size_t length, const Program* program) const {
+    const std::uint64_t work =
+        std::uint64_t((program ? *program : program_).code.size()) * (std::uint64_t(length) + 1);
     if (work > limits_.max_work) throw Error(kErrTooComplex);
 }
 
 // Captures of the match that the DFA found at [start, end): no path tried before the winning
 // one reads past `stop` (lazy_dfa.cpp), so the Pike VM runs on the span alone; the bounded
 // backtracker needs only [start, end) itself, the match's end being known.
-bool Searcher::CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
+bool Searcher::CapturesOnSpan(const Program& program, std::unique_ptr<SpanCaptures>& captures,
+                              std::size_t start, std::size_t end, std::size_t stop,
                               std::span<std::int32_t> slots) {
-    RefuseBeyondBound(end - start);
-    if (one_pass_captures_) {
+    RefuseBeyondBound(end - start, &program);
+    if (one_pass_captures_ && &program == &program_) {
         // One forward pass from the start follows the match's only path; it reads no further
         // than the DFA's forward scan did.
         if (!one_pass_) one_pass_ = std::make_unique<OnePass>(program_, program_.one_pass);
         return one_pass_->MatchFrom(subject_, start, subject_.size(), slots) ==
                OnePass::Outcome::kFound;
     }
-    if (!span_captures_) span_captures_ = std::make_unique<SpanCaptures>(program_);
-    if (span_captures_->VisitedBits(end - start) <= limits_.memo_bits)
-        return span_captures_->MatchAt(subject_, start, end, slots);
+    if (!captures) captures = std::make_unique<SpanCaptures>(program);
+    if (captures->VisitedBits(end - start) <= limits_.memo_bits)
+        return captures->MatchAt(subject_, start, end, slots);
     // A match too long for a visited set of bounded size: the Pike VM, on the span alone, with
     // one unit of context on each side for the assertions.
     const std::size_t lo = start > 0 ? start - 1 : 0;
     const std::size_t hi = std::min(stop + 1, subject_.size());
     const std::u16string_view span = subject_.substr(lo, hi - lo);
     const std::size_t at = start - lo;
-    PikeVm vm(program_, span);
+    PikeVm vm(program, span);
     const bool found = vm.Search(
         at, slots, [at](std::size_t pos) { return pos == at ? at : std::u16string_view::npos; });
     capture_steps_ += vm.steps();
@@ -258,6 +270,11 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         const std::optional<bool> found = SearchLineStarts(from, slots);
         if (found) return *found;
     }
+    if (use_bounds_) {
+        const std::optional<bool> found = SearchBounds(from, slots);
+        if (found) return *found;
+        RefuseBeyondBound(n - from);
+    }
     if (use_dfa_) {
         if (!dfa_) dfa_ = std::make_unique<DfaLease>(program_, limits_.dfa_cache_bytes);
         LazyDfa::Bounds bounds;
@@ -272,7 +289,8 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
                     return true;
                 }
                 {
-                    const bool found = CapturesOnSpan(bounds.start, bounds.end, bounds.stop, slots);
+                    const bool found = CapturesOnSpan(program_, span_captures_, bounds.start,
+                                                      bounds.end, bounds.stop, slots);
                     // Two matchers ran on this match: the captures' matcher must find the
                     // bounds the DFA found.
                     VANTELLO_ENGINE_CHECK(found && std::size_t(slots[0]) == bounds.start &&
@@ -292,6 +310,38 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         return pike_vm_->Search(from, slots, [this](std::size_t at) { return NextCandidate(at); });
     }
     return SearchBacktracking(from, slots);
+}
+
+std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int32_t> slots) {
+    const Program& bounds_program = *program_.bounds_program;
+    if (!bounds_dfa_) {
+        bounds_dfa_ = std::make_unique<DfaLease>(bounds_program, limits_.dfa_cache_bytes);
+        bounds_prefilter_ = std::make_unique<Prefilter>(bounds_program.facts, subject_);
+        bounds_slots_.resize(bounds_program.SlotCount());
+    }
+    LazyDfa::Bounds bounds;
+    switch (bounds_dfa_->dfa().Find(subject_, from, bounds, [this](std::size_t at) {
+        return bounds_prefilter_->NextCandidate(at);
+    })) {
+        case LazyDfa::Outcome::kNoMatch:
+            return false;
+        case LazyDfa::Outcome::kGaveUp:
+            use_bounds_ = false;
+            dfa_gave_up_ = true;
+            bounds_dfa_->MarkGaveUp();
+            return std::nullopt;
+        case LazyDfa::Outcome::kFound:
+            break;
+    }
+    const bool found = CapturesOnSpan(bounds_program, bounds_captures_, bounds.start, bounds.end,
+                                      bounds.stop, bounds_slots_);
+    VANTELLO_ENGINE_CHECK(found && std::size_t(bounds_slots_[0]) == bounds.start &&
+                          std::size_t(bounds_slots_[1]) == bounds.end);
+    // The pattern's own slots come first; the extra group, last, starts at the match's end.
+    std::copy_n(bounds_slots_.begin(), slots.size(), slots.begin());
+    const std::int32_t end = bounds_slots_[2 * bounds_program.group_count];
+    if (end >= 0) slots[1] = end;
+    return found;
 }
 
 std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/backtrack.h"
 #include "engine/lazy_dfa.h"
@@ -74,10 +75,16 @@ class Searcher {
     // `from` is then the candidate to go on from with the DFA.
     std::optional<bool> SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots);
     // Throws Error(kErrTooComplex) when a linear matcher on `length` units may spend more than
-    // the bound.
-    void RefuseBeyondBound(std::size_t length) const;
-    bool CapturesOnSpan(std::size_t start, std::size_t end, std::size_t stop,
+    // the bound (`program` when given, else the searcher's).
+    void RefuseBeyondBound(std::size_t length, const Program* program = nullptr) const;
+    // The captures of `program`'s match at [start, end) that the DFA found (`captures` is made
+    // on first use).
+    bool CapturesOnSpan(const Program& program, std::unique_ptr<SpanCaptures>& captures,
+                        std::size_t start, std::size_t end, std::size_t stop,
                         std::span<std::int32_t> slots);
+    // Patterns whose lookaheads all stand at their end (Program::bounds_program). Empty when its
+    // DFA gave up: the matchers below go on.
+    std::optional<bool> SearchBounds(std::size_t from, std::span<std::int32_t> slots);
 
     const Program& program_;
     std::u16string_view subject_;
@@ -91,6 +98,12 @@ class Searcher {
     std::unique_ptr<OnePass> one_pass_;            // the same for one-pass programs
     bool one_pass_forced_ = false;                 // MatcherChoice::kOnePass on a one-pass program
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
+    // The bounds program's matchers (SearchBounds), and its slots.
+    std::unique_ptr<DfaLease> bounds_dfa_;
+    std::unique_ptr<Prefilter> bounds_prefilter_;
+    std::unique_ptr<SpanCaptures> bounds_captures_;
+    std::vector<std::int32_t> bounds_slots_;
+    bool use_bounds_ = false;
     bool use_pike_vm_ = false;
     bool use_dfa_ = false;
     bool use_line_starts_ = false;        // see SearchLineStarts

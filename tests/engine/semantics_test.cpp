@@ -195,6 +195,36 @@ const Case kCases[] = {
     {u"\\w(?=\u00E9+x)", 0, u"a\u00E9\u00E9x b\u00E9", true, "@0:a"},
     {u"\\w+(?=(?:\\s\\b\\w+)+!)", 0, u"ab cd ef! gh", true, "@0:ab ; @3:cd"},
     {u"(?=[^\\n]*\\n^x)\\w+", M, u"ab\nx cd\ny", true, "@0:ab"},
+    // Lookaheads at the pattern's end, run in line by the lazy DFA (trailing_lookahead.h): the
+    // match ends before the body's text, which may hold the next match; bodies that match
+    // empty, at the subject's end or not there; a branch without a lookahead, before or after
+    // one with it; captures in the body; lazy loops before it; Multiline and IgnoreCase.
+    {u"\\b\\w+(?=\\s+Holmes)", 0, u"Mr Sherlock  Holmes, Holmes and Holmes", true,
+     "@3:Sherlock ; @28:and"},
+    {u"\\b\\w+(?=\\s+Holmes)", 0, u"Holmes Holmes Holmes", true, "@0:Holmes ; @7:Holmes"},
+    {u"ab(?=c)", 0, u"abcab", true, "@0:ab"},
+    {u"ab(?=c*)", 0, u"abcab", true, "@0:ab ; @3:ab"},
+    {u"(?=ab)", 0, u"aabab", true, "@1: ; @3:"},
+    {u"x*(?=y)", 0, u"xxyay", true, "@0:xx ; @2: ; @4:"},
+    {u"x(?=y)|z", 0, u"xzxy", true, "@1:z ; @2:x"},
+    {u"a(?=bc)|ab", 0, u"abd", false, "@0:ab"},
+    {u"a(?=b)|ab", 0, u"ab", false, "@0:a"},
+    {u"(?:a(?=b)|c)", 0, u"cab", true, "@0:c ; @1:a"},
+    {u"\\w+?(?=\\w*z)", 0, u"abz", true, "@0:a ; @1:b"},
+    {u"(\\w+)(?=\\s(\\w+))", 0, u"ab cd ef", true, "@0:ab,ab,cd ; @3:cd,cd,ef"},
+    {u"a(?=(b)|c)", 0, u"ac ab", true, "@0:a,~ ; @3:a,b"},
+    {u"x+(?=\\s*$)", M, u"xx \nx", true, "@0:xx ; @4:x"},
+    {u"\\w+(?=\\r?$)", M, u"ab\r\ncd", true, "@0:ab ; @4:cd"},
+    {u"\\w+(?=\\s+holmes)", I, u"Mr SHERLOCK HOLMES x", false, "@3:SHERLOCK"},
+    {u"s(?=k)", I, u"s\u212A SK", true, "@3:S"},
+    {u"a(?=\\B)", 0, u"ab a", true, "@0:a"},
+    // Lookaheads that stay with the backtracker: negative, followed by more pattern, inside a
+    // group, nested, one after another.
+    {u"a+(?!b)", 0, u"aab aac", true, "@0:a ; @4:aa"},
+    {u"a(?=b)\\w", 0, u"acab", false, "@2:ab"},
+    {u"(a+(?=b))", 0, u"aab", false, "@0:aa,aa"},
+    {u"a(?=b(?=c))", 0, u"abdabc", false, "@3:a"},
+    {u"a(?=b)(?=\\w)", 0, u"acab", false, "@2:a"},
     // Bodies too wide for one word of instructions, and the same lookahead narrow.
     {u"a(?=b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x)", 0, u"ay az ax", true, "@6:a"},
     {u"a(?=b|c|d|x)", 0, u"ay az ax", true, "@6:a"},
@@ -491,13 +521,14 @@ TEST(EngineChecks, SpanCapturesOnAProgramTheDfaRefusesStopsTheProcess) {
 #endif
 }
 
-// A searcher keeps what it learnt (the backtracker's visited set) between searches; searches
-// from any start, in any order, still give what a fresh searcher gives.
+// A searcher keeps what it learnt (the backtracker's visited set, the DFA's states) between
+// searches; searches from any start, in any order, still give what a fresh searcher gives.
 TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
     for (const Case& c : kCases) {
         const Pattern re = Pattern::Compile(c.pattern, c.flags);
         const std::size_t width = 2 * std::size_t(re.groupCount() + 1);
-        for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
+        for (MatcherChoice choice :
+             {MatcherChoice::kAuto, MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
             if (choice == MatcherChoice::kPikeVm && re.program().has_backrefs) continue;
             Searcher shared(re.program(), c.subject, choice);
             for (int round = 0; round < 2; ++round) {
@@ -514,6 +545,38 @@ TEST(SemanticsApi, SearchesFromEveryStartInAnyOrderAgreeWithFreshSearchers) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Which patterns run their lookaheads in line on the lazy DFA (trailing_lookahead.h): every
+// lookahead positive, at the top level and followed by Match alone, and the DFA takes the rest.
+TEST(TrailingLookahead, OnlyLookaheadsAtTheEndGetABoundsProgram) {
+    struct Row {
+        const char16_t* pattern;
+        unsigned flags;
+        bool bounds;
+    };
+    for (const Row& r : std::vector<Row>{{u"\\b\\w+(?=\\s+Holmes)", 0, true},
+                                         {u"x(?=y)|z", 0, true},
+                                         {u"(?:a(?=b)|c)", 0, true},
+                                         {u"a(?=(b)|c)", 0, true},
+                                         {u"^a(?=b)", M, true},
+                                         {u"a(?!b)", 0, false},
+                                         {u"a(?=b)c", 0, false},
+                                         {u"(a(?=b))", 0, false},
+                                         {u"a(?=b(?=c))", 0, false},
+                                         {u"a(?=b)(?=c)", 0, false},
+                                         {u"(a)\\1(?=b)", 0, false},
+                                         {u"^a(?=b)", 0, false},
+                                         {u"a(?=(?:b?)*)", 0, false},
+                                         {u"\\w+", 0, false}}) {
+        const Pattern re = Pattern::Compile(r.pattern, r.flags);
+        const Program* bounds = re.program().bounds_program.get();
+        EXPECT_EQ(bounds != nullptr, r.bounds) << Printable(r.pattern);
+        if (bounds) {
+            EXPECT_TRUE(bounds->dfa_supported && !bounds->has_lookahead);
+            EXPECT_EQ(bounds->group_count, re.program().group_count + 1);
         }
     }
 }

@@ -171,9 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "abc",
                   "Syntax error in regular expression.\n"},
         // --max-work: a search past the bound stops with 5090, whatever the output mode;
-        // the bound is a whole number of steps.
+        // the bound is a whole number of steps. (A lookahead before more pattern keeps the
+        // search with the linear matchers; the lazy DFA's work is bounded by its cache instead.)
         ErrorCase{"MaxWorkReachedInALinearSearch",
-                  {"--max-work", "100", "-c", "a(?=a*b)"},
+                  {"--max-work", "100", "-c", "(?=a*b)a"},
                   std::string(200, 'a'),
                   "Regular expression too complex for this subject"},
         ErrorCase{"MaxWorkReachedWithBackreferences",
