@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/lazy_dfa.h"
+#include "engine/one_pass.h"
 #include "engine/parser.h"
 #include "engine/pattern.h"
 #include "engine/pike_vm.h"
@@ -189,6 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (engine::PikeVm::Supports(program)) choices.push_back({"pike vm", MatcherChoice::kPikeVm});
     // The lazy DFA finds the bounds; captures then come from a matcher run on that span.
     if (engine::LazyDfa::Supports(program)) choices.push_back({"lazy dfa", MatcherChoice::kDfa});
+    // The one-pass table, from every candidate start, where the program is one-pass.
+    if (engine::OnePassPlan::For(program)) choices.push_back({"one-pass", MatcherChoice::kOnePass});
     for (const auto& [name, choice] : choices) {
         Matches forced;
         try {
