@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "bench/regex/child_process.h"
 #include "engine/pattern.h"
 
 namespace vantello::bench {
@@ -114,16 +116,9 @@ int RunAdversarial() {
     std::printf("%-44s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
     int status = 0;
     for (const AdversarialCase& c : kCases) {
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid < 0) return 2;
-        if (pid == 0) {
-            const int rc = RunCaseInChild(c);
-            std::fflush(stdout);
-            _exit(rc);
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
+        const std::optional<int> waited = RunInChild([&c] { return RunCaseInChild(c); });
+        if (!waited) return 2;
+        const int wstatus = *waited;
         if (!WIFEXITED(wstatus)) std::printf("%-44s crashed\n", c.label);
         if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) status = 1;
     }

@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "bench/regex/child_process.h"
 #include "engine/pattern.h"
 
 namespace vantello::bench {
@@ -69,16 +71,9 @@ int RunMemory() {
                 "matches", "s", "peak MB", "budget MB");
     int status = 0;
     for (const MemoryCase& c : kCases) {
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid < 0) return 2;
-        if (pid == 0) {
-            const int rc = RunCaseInChild(c);
-            std::fflush(stdout);
-            _exit(rc);
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
+        const std::optional<int> waited = RunInChild([&c] { return RunCaseInChild(c); });
+        if (!waited) return 2;
+        const int wstatus = *waited;
         if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 3) {
             status = 1;  // over budget, as its line says
         } else if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
