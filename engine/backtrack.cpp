@@ -149,35 +149,16 @@ void Backtracker::SetUpRuns() {
     }
 }
 
-namespace {
-
-bool Disjoint(const CharClass& a, const CharClass& b) {
-    const auto& x = a.ranges();
-    const auto& y = b.ranges();
-    for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
-        if (x[i].second < y[j].first) {
-            ++i;
-        } else if (y[j].second < x[i].first) {
-            ++j;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 // Whether the test at test_pc fails after every unit the loop at unit_pc takes: a unit the
 // loop cannot take, or \b where the loop takes only word units or only other units (both sides
 // of a position inside the run are then alike).
 bool Backtracker::SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const {
     const CharClass loop = AcceptedUnits(program_, program_.code[unit_pc]);
     const Inst& test = program_.code[test_pc];
-    if (IsConsuming(test.op)) return Disjoint(loop, AcceptedUnits(program_, test));
+    if (IsConsuming(test.op)) return !loop.Intersects(AcceptedUnits(program_, test));
     if (test.op != Opcode::kWordBoundary) return false;
-    return Disjoint(loop, CharClass(ClassEscapeRanges(u'w'))) ||
-           Disjoint(loop, CharClass(ClassEscapeRanges(u'W')));
+    return !loop.Intersects(CharClass(ClassEscapeRanges(u'w'))) ||
+           !loop.Intersects(CharClass(ClassEscapeRanges(u'W')));
 }
 
 void Backtracker::SetUpEntry() {

@@ -23,6 +23,21 @@ CharClass::CharClass(std::vector<UnitRange> ranges) {
     }
 }
 
+bool CharClass::Intersects(const CharClass& other) const noexcept {
+    const auto& a = ranges_;
+    const auto& b = other.ranges_;
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i].second < b[j].first) {
+            ++i;
+        } else if (b[j].second < a[i].first) {
+            ++j;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CharClass::IsAll() const noexcept {
     return ranges_.size() == 1 && ranges_[0].first == 0 && ranges_[0].second == 0xFFFF;
 }

@@ -23,6 +23,8 @@ class CharClass {
     const std::vector<UnitRange>& ranges() const noexcept { return ranges_; }
     bool empty() const noexcept { return ranges_.empty(); }
     bool IsAll() const noexcept;
+    // Whether some unit is in both sets.
+    bool Intersects(const CharClass& other) const noexcept;
 
     CharClass Negated() const;
     // The set of units u whose canonical form equals that of some member: what a class matches

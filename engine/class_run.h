@@ -33,8 +33,6 @@ class ClassRun {
     bool Find(ScanLevel level, std::u16string_view subject, std::size_t from, std::size_t& start,
               std::size_t& end) const;
 
-    std::size_t min() const noexcept { return min_; }
-
   private:
     ClassRun(CharClass units, std::size_t min);
 

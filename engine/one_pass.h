@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/program.h"
+#include "engine/span_captures.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
@@ -68,10 +69,10 @@ class OnePass {
   public:
     OnePass(const Program& program, std::shared_ptr<const OnePassPlan> plan);
 
-    enum class Outcome { kNoMatch, kFound, kUnsure };
     // The leftmost-first match that starts at `start`, reading within [start, window_end) only.
     // kUnsure: the scan needed the unit at window_end (< subject.size()), so the answer is not
-    // known. Same contract as SpanCaptures::MatchFrom.
+    // known. The contract of SpanCaptures::MatchFrom, whose outcomes it shares.
+    using Outcome = SpanCaptures::Outcome;
     Outcome MatchFrom(std::u16string_view subject, std::size_t start, std::size_t window_end,
                       std::span<std::int32_t> slots);
 

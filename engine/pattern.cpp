@@ -53,7 +53,6 @@ void AddDfaFacts(Program& program) {
     if (!program.dfa_supported) return;
     program.dfa_pool = std::make_shared<DfaPool>();
     program.span_plan = SpanCapturePlan::For(program);
-    if (program.group_count > 0) program.one_pass = OnePassPlan::For(program);
 }
 
 // Compiles the tree and adds what the matchers and the search strategy need to know.
@@ -71,6 +70,9 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
     program->lookahead_depth = LookaheadDepth(*program);
     AddDfaFacts(*program);
     if (program->dfa_supported) {
+        // The table serves the program's own captures (a bounds program's captures come from
+        // the bounded backtracker, so it gets none).
+        if (program->group_count > 0) program->one_pass = OnePassPlan::For(*program);
         if (program->facts.line_anchored && !program->facts.anchored_start &&
             program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);

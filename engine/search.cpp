@@ -353,21 +353,13 @@ std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std:
             return false;
         const std::size_t window_end = n - start > line_window_ ? start + line_window_ : n;
         // One-pass programs take the table; the others the captures' matcher, end open.
-        bool found = false, unsure = false;
-        std::size_t extent = 0;
-        if (one_pass_) {
-            const OnePass::Outcome outcome =
-                one_pass_->MatchFrom(subject_, start, window_end, slots);
-            found = outcome == OnePass::Outcome::kFound;
-            unsure = outcome == OnePass::Outcome::kUnsure;
-            extent = one_pass_->last_extent();
-        } else {
-            const SpanCaptures::Outcome outcome =
-                line_captures_->MatchFrom(subject_, start, window_end, slots);
-            found = outcome == SpanCaptures::Outcome::kFound;
-            unsure = outcome == SpanCaptures::Outcome::kUnsure;
-            extent = line_captures_->last_extent();
-        }
+        const SpanCaptures::Outcome outcome =
+            one_pass_ ? one_pass_->MatchFrom(subject_, start, window_end, slots)
+                      : line_captures_->MatchFrom(subject_, start, window_end, slots);
+        const std::size_t extent =
+            one_pass_ ? one_pass_->last_extent() : line_captures_->last_extent();
+        const bool found = outcome == SpanCaptures::Outcome::kFound;
+        const bool unsure = outcome == SpanCaptures::Outcome::kUnsure;
         line_work_ += extent + 1;
         if (line_work_ > LineWorkAllowed(start)) use_line_starts_ = false;
         if (found) return true;

@@ -12,21 +12,6 @@ namespace {
 
 using LoopKind = SpanCapturePlan::LoopKind;
 
-bool Overlap(const CharClass& x, const CharClass& y) {
-    const auto& a = x.ranges();
-    const auto& b = y.ranges();
-    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-        if (a[i].second < b[j].first) {
-            ++i;
-        } else if (b[j].second < a[i].first) {
-            ++j;
-        } else {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The units that the path from `pc` can consume or look at first, when they decide it. A path
 // that reaches Match there must be at the match's end; $ needs a line break next. False when
 // an assertion that looks behind (^, \b, \B) makes that unknowable, and so does a Match when the
@@ -119,7 +104,7 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         if (!ContinuationStarts(program, loop.exit, units, open_end)) continue;
         CharClass starts(std::move(units));
         // A greedy loop gives a unit back usefully only when the continuation can start with it.
-        if (loop.kind == LoopKind::kGreedyScan && Overlap(starts, loop.units)) continue;
+        if (loop.kind == LoopKind::kGreedyScan && starts.Intersects(loop.units)) continue;
         if (loop.kind == LoopKind::kLazySkip) loop.starts = std::move(starts);
         plan->loops[s] = std::move(loop);
     }
