@@ -402,6 +402,19 @@ void LazyDfa::CountSkip(std::size_t at, std::size_t next) {
     }
 }
 
+namespace {
+// Makes the compiler treat `value` as opaque from here on, so that it is not re-associated into
+// a later expression (nothing is emitted).
+template <typename T>
+inline void KeepComputed(T& value) {
+#if defined(__GNUC__) || defined(__clang__)
+    asm("" : "+r"(value));
+#else
+    (void)value;
+#endif
+}
+}  // namespace
+
 // Forward scan loop: transitions carry the target's tag (lazy_dfa.h), so quiet states and
 // states holding a lower-priority Match (\w+ inside a word) are crossed without leaving the
 // loop; it leaves for unknown transitions, states that end the scan or report a match one unit
@@ -491,12 +504,19 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         const std::uint32_t leave =
             use_candidates_ ? kTagStop | kTagStart | kTagAccel : kTagStop | kTagAccel;
         const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
-        std::uint32_t row = std::uint32_t(s);
+        // Held 64 bits wide: a 32-bit load already clears the upper half, so indexing with the
+        // loaded value needs no extension on the chain.
+        std::size_t row = std::uint32_t(s);
         std::uint32_t next = std::uint32_t(kUnknown);
         // Selects rather than branches for the bookkeeping: which units cross a match or start
         // state depends on the text, and mispredicted branches cost more than the selects.
         while (p < end) {
-            next = table[std::size_t(row) + class_of[units[p]]];
+            // The class picks the base, off the chain; the row indexes from it, so each step's
+            // only dependent work is the load itself. Left alone, the compiler adds the class to
+            // the row first, an add on the chain; the empty asm keeps the base as computed.
+            const std::uint32_t* base = table + class_of[units[p]];
+            KeepComputed(base);
+            next = base[row];
             if (next & leave) break;
             ++p;
             last_end = (next & kTagMatch) ? p : last_end;
@@ -545,14 +565,16 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
     const std::int32_t first = reverse_start_[after_end];
     std::size_t start = AcceptsAt(first, ContextBefore(text, last_end)) ? last_end : npos;
     // Unsigned offsets, as in the forward loop.
-    std::uint32_t r = std::uint32_t(reverse_.row[std::size_t(first)]);
+    std::size_t r = std::uint32_t(reverse_.row[std::size_t(first)]);
     const std::int32_t* table = reverse_.next.data();
     std::size_t q = last_end;
     while (q > from) {
         const std::uint32_t cls = class_of[units[q - 1]];
-        std::int32_t t = table[std::size_t(r) + cls];
+        const std::int32_t* base = table + cls;  // off the chain, as in the forward loop
+        KeepComputed(base);
+        std::int32_t t = base[r];
         if (t < 0) {
-            t = ReverseStep(Id(reverse_, r), cls);
+            t = ReverseStep(Id(reverse_, std::int32_t(r)), cls);
             if (t == kGiveUp) return Outcome::kGaveUp;
             table = reverse_.next.data();
         }

@@ -84,28 +84,36 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
         units.clear();
         if ((branches.b_known = ContinuationStarts(program, split.b, units, open_end)))
             branches.b = CharClass(std::move(units));
-        // body; Split body, exit            (greedy +)      body; Split exit, body          (lazy
-        // +) Split body, exit; body; Jump s    (greedy *)      Split exit, body; body; Jump s (lazy
-        // *)
+        // greedy +: body; Split body, exit          lazy +: body; Split exit, body
+        // greedy *: Split body, exit; body; Jump s   lazy *: Split exit, body; body; Jump s
         const bool star_body = s + 2 < code.size() && IsConsuming(code[s + 1].op) &&
                                code[s + 2].op == Opcode::kJump && code[s + 2].a == s;
         const bool plus_body = s > 0 && IsConsuming(code[s - 1].op);
         Loop loop;
         if ((star_body && split.a == s + 1) || (plus_body && split.a == s - 1)) {
-            loop = Loop{
-                LoopKind::kGreedyScan, split.a, split.b, AcceptedUnits(program, code[split.a]), {}};
+            loop.kind = LoopKind::kGreedyScan, loop.body = split.a, loop.exit = split.b;
         } else if ((star_body && split.b == s + 1) || (plus_body && split.b == s - 1)) {
-            loop = Loop{
-                LoopKind::kLazySkip, split.b, split.a, AcceptedUnits(program, code[split.b]), {}};
+            loop.kind = LoopKind::kLazySkip, loop.body = split.b, loop.exit = split.a;
         } else {
             continue;
         }
+        const CharClass body_units = AcceptedUnits(program, code[loop.body]);
         units.clear();
         if (!ContinuationStarts(program, loop.exit, units, open_end)) continue;
         CharClass starts(std::move(units));
         // A greedy loop gives a unit back usefully only when the continuation can start with it.
-        if (loop.kind == LoopKind::kGreedyScan && starts.Intersects(loop.units)) continue;
-        if (loop.kind == LoopKind::kLazySkip) loop.starts = std::move(starts);
+        if (loop.kind == LoopKind::kGreedyScan && starts.Intersects(body_units)) continue;
+        if (loop.kind == LoopKind::kLazySkip) {
+            std::vector<UnitRange> stops = body_units.Negated().ranges();
+            stops.insert(stops.end(), starts.ranges().begin(), starts.ranges().end());
+            loop.run = CharClass(std::move(stops)).Negated();
+        } else {
+            loop.run = body_units;
+        }
+        if (loop.scan_ranges.Assign(loop.run))
+            loop.scan = Loop::Scan::kSpanEnd;
+        else if (loop.scan_ranges.Assign(loop.run.Negated()))
+            loop.scan = Loop::Scan::kFindStop;
         plan->loops[s] = std::move(loop);
     }
     return plan;
@@ -220,7 +228,7 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
                     const SpanCapturePlan::Loop& loop = loops[pc];
                     if (loop.kind == LoopKind::kGreedyScan) {
                         const std::int32_t from = pos;
-                        while (pos < end && loop.units.Contains(text[pos])) ++pos;
+                        pos = std::int32_t(loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
                         if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) {
                             pc = loop.exit;
@@ -229,9 +237,7 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
                     } else if (loop.kind == LoopKind::kLazySkip) {
                         // Where the continuation cannot start, the lazy loop can only go on.
                         const std::int32_t from = pos;
-                        while (pos < end && !loop.starts.Contains(text[pos]) &&
-                               loop.units.Contains(text[pos]))
-                            ++pos;
+                        pos = std::int32_t(loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
                         if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) break;  // the same Split, entered anew further on
                     }

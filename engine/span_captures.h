@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/program.h"
+#include "engine/range_scan.h"
 
 namespace vantello::engine {
 
@@ -37,8 +38,25 @@ struct SpanCapturePlan {
         LoopKind kind = LoopKind::kNone;
         std::uint32_t body = 0;  // the consuming instruction
         std::uint32_t exit = 0;  // where the loop continues
-        CharClass units;         // what the body accepts
-        CharClass starts;        // kLazySkip: units that can start the continuation
+        // The units the shortcut passes over without a choice: the body's, less those that can
+        // start the continuation for a lazy loop. When they or the units that stop the run form at
+        // most four ranges, the run is scanned eight units at a time.
+        CharClass run;
+        enum class Scan : std::uint8_t { kEachUnit, kSpanEnd, kFindStop } scan = Scan::kEachUnit;
+        UnitRanges scan_ranges;  // kSpanEnd: `run`; kFindStop: its complement
+
+        // The first j in [i, n) whose unit `run` does not hold; n when there is none.
+        std::size_t RunEnd(const char16_t* text, std::size_t i, std::size_t n) const {
+            switch (scan) {
+                case Scan::kSpanEnd:
+                    return scan_ranges.SpanEnd(text, i, n);
+                case Scan::kFindStop:
+                    return scan_ranges.Find(text, i, n);
+                default:
+                    while (i < n && run.Contains(text[i])) ++i;
+                    return i;
+            }
+        }
     };
     std::vector<Loop> loops;  // per pc
     // Per Split: the units its branches can start with at a position before the match's end,
