@@ -8,11 +8,21 @@
 
 namespace vantello::engine {
 
+namespace {
+// Up to this many occurrences per 10,000 units of prose (UnitFrequency), summed over the first
+// units, a one-unit scan stops rarely enough to beat the literal set's tables.
+constexpr std::uint32_t kRareFirstUnits = 40;
+}  // namespace
+
 Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
     : facts_(facts), subject_(subject) {
-    std::size_t count = 0;  // first units
-    for (const UnitRange& r : facts.first_units.ranges())
+    std::size_t count = 0;        // first units
+    std::uint32_t frequency = 0;  // how often they occur in prose, per 10,000 units
+    for (const UnitRange& r : facts.first_units.ranges()) {
         count += std::size_t(r.second - r.first) + 1;
+        for (std::uint32_t u = r.first; u <= r.second && frequency <= kRareFirstUnits; ++u)
+            frequency += UnitFrequency(char16_t(u));
+    }
     const bool has_set = facts.literal_set != nullptr;
     const bool folded = facts.folded_prefix.size() >= 2 && !facts.line_anchored;
     if (!facts.prefix.empty() && (facts.prefix.size() >= 2 || !folded)) {
@@ -22,8 +32,11 @@ Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
         // the literal set's first three units in all their cases.
         kind_ = Kind::kFoldedPrefix;
         folded_.emplace(facts.folded_prefix);
-    } else if (has_set && (count > 4 || !facts.has_first_units)) {
-        // Up to four first units the one-unit scan of kUnits is faster (capitals are rare).
+    } else if (has_set && (count > 4 || !facts.has_first_units ||
+                           (frequency > kRareFirstUnits && !facts.line_anchored))) {
+        // Up to four rare first units (H and W of Holmes|Watson) the one-unit scan of kUnits is
+        // faster; common ones (I, S of Irene|Sherlock) stop it too often. A pattern anchored at
+        // line starts keeps the line-start scan then.
         kind_ = Kind::kLiteralSet;
     } else if (facts.line_anchored && !facts.anchored_start) {
         kind_ = Kind::kLineStarts;

@@ -13,13 +13,15 @@
 //                positions of 16 to 32 starts at once and compares the whole prefix where both
 //                pass, a fraction of a cycle per unit; its candidates are exact for the prefix;
 //   kLiteralSet  2 to 64 literals that every match starts with, and more than four first units
-//                (alternations of words, dictionaries): the multi-literal search of
+//                or common ones (alternations of words, dictionaries; Irene|Sherlock, whose I
+//                and S a one-unit scan finds too often): the multi-literal search of
 //                literal_set.h, which tests the first three units of 32 positions at a time (up
 //                to 16 literals) or one hashed bit of each position's first four units (more),
 //                about a cycle per unit;
 //   kLineStarts  a pattern anchored at a Multiline ^: position 0 and the units after \n or \r,
 //                found by a vectorised scan for those two units;
-//   kUnits       one to four possible first units: a vectorised scan for them, each hit then
+//   kUnits       one to four possible first units, rare in prose when they begin a literal set
+//                (Holmes|Watson): a vectorised scan for them, each hit then
 //                weighed by the first two (three) units of every match (PairsAllow), which
 //                weeds out most false starts of case-insensitive words;
 //   kPairs       more first units, but known first two (three) units: one bit test of the pair

@@ -330,6 +330,10 @@ const Case kCases[] = {
     {u"(?:ab|a)(?:c|bcd)", 0, u"abcd abc", true, "@0:abc ; @5:abc"},
     {u"\u0442+", I, u"\u0422\u0442x\u0442", true, "@0:\\u0422\\u0442 ; @3:\\u0442"},
     {u"Holmes|Watson", 0, u"Mr Watson, Holmes and Watso", true, "@3:Watson ; @11:Holmes"},
+    // Up to four first units that are common in prose: the multi-literal search all the same.
+    {u"Irene|Sherlock|Inspector", 0, u"I Ire Irene, Sherlo Sherlock Inspecto Inspector", true,
+     "@6:Irene ; @20:Sherlock ; @38:Inspector"},
+    {u"^(?:an|in) ", M, u"an\nin in\nan an", true, "@3:in  ; @9:an "},
     // More than four first units: candidates come from the first two (and three) units.
     {u"cat|dog|eel|fox|gnu", 0, u"a cat, dogfox gn gnu", true,
      "@2:cat ; @7:dog ; @10:fox ; @17:gnu"},
