@@ -59,6 +59,23 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
     return true;
 }
 
+// The instruction that the path from `pc` consumes with first, when the path to it is one
+// (group marks and jumps only); kNone otherwise.
+std::uint32_t FirstConsuming(const Program& program, std::uint32_t pc) {
+    for (std::size_t hops = 0; hops < program.code.size(); ++hops) {
+        const Inst& in = program.code[pc];
+        if (IsConsuming(in.op)) return pc;
+        if (in.op == Opcode::kJump) {
+            pc = in.a;
+        } else if (in.op == Opcode::kGroupStart || in.op == Opcode::kGroupEnd) {
+            ++pc;
+        } else {
+            return Program::kNone;
+        }
+    }
+    return Program::kNone;
+}
+
 }  // namespace
 
 std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& program, bool open_end) {
@@ -107,6 +124,14 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
             std::vector<UnitRange> stops = body_units.Negated().ranges();
             stops.insert(stops.end(), starts.ranges().begin(), starts.ranges().end());
             loop.run = CharClass(std::move(stops)).Negated();
+            const std::uint32_t first = FirstConsuming(program, loop.exit);
+            const std::uint32_t second =
+                first == Program::kNone ? Program::kNone : FirstConsuming(program, first + 1);
+            if (second != Program::kNone) {
+                loop.has_second = true;
+                loop.body_units = body_units;
+                loop.second = AcceptedUnits(program, code[second]);
+            }
         } else {
             loop.run = body_units;
         }
@@ -237,7 +262,17 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
                     } else if (loop.kind == LoopKind::kLazySkip) {
                         // Where the continuation cannot start, the lazy loop can only go on.
                         const std::int32_t from = pos;
-                        pos = std::int32_t(loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
+                        for (;;) {
+                            pos =
+                                std::int32_t(loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
+                            // A unit the continuation can start with but whose next unit it
+                            // cannot take: the loop goes on over it.
+                            if (!loop.has_second || pos + 1 >= end ||
+                                !loop.body_units.Contains(text[pos]) ||
+                                loop.second.Contains(text[pos + 1]))
+                                break;
+                            ++pos;
+                        }
                         if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) break;  // the same Split, entered anew further on
                     }

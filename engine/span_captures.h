@@ -42,6 +42,12 @@ struct SpanCapturePlan {
         // start the continuation for a lazy loop. When they or the units that stop the run form at
         // most four ranges, the run is scanned eight units at a time.
         CharClass run;
+        // kLazySkip, when the continuation is one path whose first two instructions consume
+        // (` \{` after `.*?`): what its second accepts. Where the next unit cannot follow, the
+        // continuation fails at once, so the loop takes the unit without trying it.
+        bool has_second = false;
+        CharClass body_units;  // what the body accepts
+        CharClass second;      // has_second: what the continuation's second unit can be
         enum class Scan : std::uint8_t { kEachUnit, kSpanEnd, kFindStop } scan = Scan::kEachUnit;
         UnitRanges scan_ranges;  // kSpanEnd: `run`; kFindStop: its complement
 

@@ -66,6 +66,12 @@ const Case kCases[] = {
     {u"(.*?) \\{([^}]*)\\}$", M, u"a b {c} {d}\nx {y}", true,
      "@0:a b {c} {d},a b {c},d ; @12:x {y},x,y"},
     {u"(.*?)(b+)", 0, u"aabbbc", false, "@0:aabbb,aa,bbb"},
+    // A lazy loop passes over units whose next unit the continuation's second cannot take,
+    // the last unit of a line or of the subject included.
+    {u"(a*?)ab", 0, u"aaab aab ab aa", true, "@0:aaab,aa ; @5:aab,a ; @9:ab,"},
+    {u"^(.*?)ab", M, u"xa\nxab\nya", true, "@3:xab,x"},
+    {u"(.*?)\\.x", I, u"a.b.X", false, "@0:a.b.X,a.b"},
+    {u"([^x]*?)xy", 0, u"axzxy", false, "@2:zxy,z"},
     {u"(a+?)(a)", 0, u"aaa", false, "@0:aa,a,a"},
     {u"([a-z]+?)K", I, u"abkKx", false, "@0:abk,ab"},
     {u"(A*)b", I, u"aAab", false, "@0:aAab,aAa"},
