@@ -184,13 +184,15 @@ int RunTable(const Options& o) {
     settings.timeout_ms = o.timeout_ms >= 0 ? o.timeout_ms : o.quick ? 10'000 : 30'000;
     settings.compile_samples = o.quick ? 3 : 5;
     settings.isolate = !o.in_process;
+    const int rounds_per_workload = o.rounds > 0 ? o.rounds : o.quick ? 1 : 3;
 
     std::printf("vantello-bench: %zu workloads from %s\n", workloads.size(), tsv.c_str());
     std::printf(
         "timing: per engine and workload, a warm-up run then samples until %lld ms or %d samples; "
-        "runs under %lld us are batched; median reported; %s\n",
+        "runs under %lld us are batched; median reported; %d round(s), every engine once per "
+        "round, the middle round reported; %s\n",
         static_cast<long long>(settings.timing.cap_ns / 1'000'000), settings.timing.max_samples,
-        static_cast<long long>(kMinSampleNs / 1000),
+        static_cast<long long>(kMinSampleNs / 1000), rounds_per_workload,
         settings.isolate ? ("each run in a child process, killed after " +
                             std::to_string(settings.timeout_ms) + " ms")
                                .c_str()
@@ -217,8 +219,13 @@ int RunTable(const Options& o) {
         WorkloadResult result;
         result.workload = &w;
         result.haystack_bytes = haystack->file_bytes;
-        for (const auto& p : peers)
-            result.by_engine.push_back(RunOne(*p, pattern, *haystack, settings));
+        // Every engine once per round, so that the rounds interleave the engines in time.
+        std::vector<std::vector<Measurement>> rounds(peers.size());
+        for (int round = 0; round < rounds_per_workload; ++round)
+            for (std::size_t e = 0; e < peers.size(); ++e)
+                rounds[e].push_back(RunOne(*peers[e], pattern, *haystack, settings));
+        for (auto& engine_rounds : rounds)
+            result.by_engine.push_back(MiddleRound(std::move(engine_rounds)));
         if (w.name == kNoMatchWorkload)
             result.scan_floor = MeasureScanFloor(*haystack, settings.timing);
         PrintWorkloadBlock(engine_names, result);

@@ -10,7 +10,8 @@ const char* UsageText() {
 
 Table mode (every workload of <data>/workloads.tsv, every engine):
   vantello-bench [--data DIR] [--only W1,W2] [--engines E1,E2] [--quick]
-                 [--time-cap-ms N] [--max-runs N] [--timeout-ms N] [--in-process] [--list]
+                 [--time-cap-ms N] [--max-runs N] [--rounds N] [--timeout-ms N] [--in-process]
+                 [--list]
   --data DIR        folder with workloads.tsv and the haystacks (default: the shared bench-data
                     folder beside the repository)
   --only W1,W2      run only these workloads
@@ -19,6 +20,9 @@ Table mode (every workload of <data>/workloads.tsv, every engine):
   --quick           fewer runs and shorter limits (cap 250 ms, 10 samples, timeout 10 s)
   --time-cap-ms N   stop timing an engine on a workload after N ms (default 1000)
   --max-runs N      at most N timed samples per engine and workload (default 30)
+  --rounds N        measure each workload N times, every engine once per round, and report
+                    each engine's middle round (default 3; --quick: 1): a slow spell of the
+                    machine then falls on every engine alike instead of on one
   --timeout-ms N    kill an engine's run after N ms and report "timeout" (default 30000)
   --in-process      do not fork a child per run (no timeout, no crash protection)
   --list            list the workloads and engines, measure nothing
@@ -100,6 +104,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             ok = number(&o->time_cap_ms);
         } else if (arg == "--max-runs") {
             ok = number(&o->max_runs);
+        } else if (arg == "--rounds") {
+            ok = number(&o->rounds);
+            if (ok && o->rounds < 1) {
+                *error = "--rounds needs at least 1";
+                return false;
+            }
         } else if (arg == "--timeout-ms") {
             ok = number(&o->timeout_ms);
         } else if (arg == "--in-process") {

@@ -15,6 +15,7 @@ struct Options {
     bool quick = false;                // --quick
     std::int64_t time_cap_ms = -1;     // --time-cap-ms, -1: by --quick
     int max_runs = -1;                 // --max-runs, -1: by mode
+    int rounds = -1;                   // --rounds, -1: by --quick
     std::int64_t timeout_ms = -1;      // --timeout-ms, -1: by --quick
     bool in_process = false;           // --in-process
     bool list = false;                 // --list

@@ -207,4 +207,17 @@ Measurement RunOne(const Peer& peer, const PatternSpec& pattern, const Haystack&
                             : RunInProcess(peer, pattern, haystack, settings);
 }
 
+Measurement MiddleRound(std::vector<Measurement> rounds) {
+    if (rounds.empty()) return {};
+    for (const Measurement& m : rounds)
+        if (!m.ok()) return m;
+    std::int64_t runs = 0;
+    for (const Measurement& m : rounds) runs += m.runs;
+    std::sort(rounds.begin(), rounds.end(),
+              [](const Measurement& a, const Measurement& b) { return a.median_ns < b.median_ns; });
+    Measurement middle = std::move(rounds[(rounds.size() - 1) / 2]);
+    middle.runs = runs;
+    return middle;
+}
+
 }  // namespace vantello::bench

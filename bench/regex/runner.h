@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/regex/peer.h"
 #include "bench/regex/timing.h"
@@ -40,5 +41,10 @@ struct RunSettings {
 
 Measurement RunOne(const Peer& peer, const PatternSpec& pattern, const Haystack& haystack,
                    const RunSettings& settings);
+
+// One engine's measurements of one workload in several rounds, as one: the round with the
+// middle time (the lower of the two middle ones for an even count), with the runs of all
+// rounds; a round that did not succeed is reported instead.
+Measurement MiddleRound(std::vector<Measurement> rounds);
 
 }  // namespace vantello::bench
