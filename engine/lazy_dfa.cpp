@@ -30,6 +30,7 @@
 
 #include "engine/check.h"
 #include "engine/instruction.h"
+#include "engine/keep_computed.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
@@ -402,19 +403,6 @@ void LazyDfa::CountSkip(std::size_t at, std::size_t next) {
     }
 }
 
-namespace {
-// Makes the compiler treat `value` as opaque from here on, so that it is not re-associated into
-// a later expression (nothing is emitted).
-template <typename T>
-inline void KeepComputed(T& value) {
-#if defined(__GNUC__) || defined(__clang__)
-    asm("" : "+r"(value));
-#else
-    (void)value;
-#endif
-}
-}  // namespace
-
 // Forward scan loop: transitions carry the target's tag (lazy_dfa.h), so quiet states and
 // states holding a lower-priority Match (\w+ inside a word) are crossed without leaving the
 // loop; it leaves for unknown transitions, states that end the scan or report a match one unit
@@ -512,8 +500,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         // state depends on the text, and mispredicted branches cost more than the selects.
         while (p < end) {
             // The class picks the base, off the chain; the row indexes from it, so each step's
-            // only dependent work is the load itself. Left alone, the compiler adds the class to
-            // the row first, an add on the chain; the empty asm keeps the base as computed.
+            // only dependent work is the load itself (keep_computed.h).
             const std::uint32_t* base = table + class_of[units[p]];
             KeepComputed(base);
             next = base[row];
