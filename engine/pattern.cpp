@@ -22,6 +22,7 @@
 #include "engine/search.h"
 #include "engine/span_captures.h"
 #include "engine/trailing_lookahead.h"
+#include "engine/window_filter.h"
 
 namespace vantello::engine {
 namespace {
@@ -77,6 +78,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
             program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);
     }
+    program->window_filter = WindowFilter::For(*program);
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
         program->class_run = std::make_shared<const ClassRun>(std::move(*run));
     return program;

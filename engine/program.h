@@ -64,6 +64,7 @@ struct LiteralFacts {
 struct DfaPool;
 struct SpanCapturePlan;
 struct OnePassPlan;
+class WindowFilter;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -135,6 +136,9 @@ struct Program {
     // Patterns whose lookaheads all stand at their end: the same pattern with those lookaheads'
     // bodies in line, which the lazy DFA accepts (trailing_lookahead.h); null otherwise.
     std::shared_ptr<const Program> bounds_program;
+    // Short matches that must hold a literal past their first unit: a test that rejects
+    // candidate starts (window_filter.h); null otherwise.
+    std::shared_ptr<const WindowFilter> window_filter;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

@@ -65,6 +65,7 @@
 #include "engine/pike_vm.h"
 #include "engine/span_captures.h"
 #include "engine/unit_scan.h"
+#include "engine/window_filter.h"
 
 namespace vantello::engine {
 namespace {
@@ -144,6 +145,8 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             one_pass_forced_ = one_pass_ != nullptr;
         }
     }
+    if (choice == MatcherChoice::kAuto && prefilter_.kind() != Prefilter::Kind::kNone)
+        window_filter_ = program.window_filter.get();
     const LiteralFacts& facts = program.facts;
     literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
                     program.code.size() == facts.prefix.size() + 1 &&
@@ -218,6 +221,14 @@ bool Searcher::CapturesOnSpan(const Program& program, std::unique_ptr<SpanCaptur
     for (std::int32_t& v : slots)
         if (v >= 0) v += std::int32_t(lo);
     return found;
+}
+
+std::size_t Searcher::NextFilteredCandidate(std::size_t from) const {
+    for (;;) {
+        const std::size_t at = prefilter_.NextCandidate(from);
+        if (at >= subject_.size() || window_filter_->Allows(subject_, at)) return at;
+        from = at + 1;
+    }
 }
 
 bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {

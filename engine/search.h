@@ -23,6 +23,7 @@ class LookaheadTable;
 class OnePass;
 class PikeVm;
 class SpanCaptures;
+class WindowFilter;
 
 // Which matcher runs a search: normally the strategy decides; tests force one to compare them.
 // kOnePass runs the one-pass matcher from every candidate start when the program is one-pass
@@ -66,7 +67,11 @@ class Searcher {
     bool dfa_ran() const noexcept { return dfa_ != nullptr; }
 
   private:
-    std::size_t NextCandidate(std::size_t from) const { return prefilter_.NextCandidate(from); }
+    // The prefilter's next candidate that the window filter (if any) lets through.
+    std::size_t NextCandidate(std::size_t from) const {
+        return window_filter_ ? NextFilteredCandidate(from) : prefilter_.NextCandidate(from);
+    }
+    std::size_t NextFilteredCandidate(std::size_t from) const;
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
     bool SearchOnePass(std::size_t from, std::span<std::int32_t> slots);
@@ -90,6 +95,9 @@ class Searcher {
     std::u16string_view subject_;
     SearchLimits limits_;
     Prefilter prefilter_;
+    // Automatic searches with a prefilter only: forced matchers run without it, so the tests
+    // that compare them with the automatic search check it too.
+    const WindowFilter* window_filter_ = nullptr;
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
     std::unique_ptr<DfaLease> dfa_;

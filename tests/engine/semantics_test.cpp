@@ -336,6 +336,14 @@ const Case kCases[] = {
     {u"(?:ab|a)(?:c|bcd)", 0, u"abcd abc", true, "@0:abc ; @5:abc"},
     {u"\u0442+", I, u"\u0422\u0442x\u0442", true, "@0:\\u0422\\u0442 ; @3:\\u0442"},
     {u"Holmes|Watson", 0, u"Mr Watson, Holmes and Watso", true, "@3:Watson ; @11:Holmes"},
+    // Short matches that must hold a later literal: candidates whose window lacks it are
+    // skipped (at the window's end, past it, at the text's end, a literal that is also a start).
+    {u"ab.{0,3}cd", 0, u"ab123cd ab1234cd abcd xcd ab1c", true, "@0:ab123cd ; @17:abcd"},
+    {u"Ho.{0,4}Wa|Wa.{0,4}Ho", 0, u"Ho Ho Wa Wa12345Ho Wa WaHo", true,
+     "@0:Ho Ho Wa ; @16:Ho Wa Wa"},
+    {u"(?:x|yz)abc", 0, u"xab yzabc xabc", true, "@4:yzabc ; @10:xabc"},
+    {u"a(bc|d)", 0, u"ad abc", true, "@0:ad,d ; @3:abc,bc"},
+    {u"(\\w)(bc|de)\\b", 0, u"abc xbcd yde", true, "@0:abc,a,bc ; @9:yde,y,de"},
     // Up to four first units that are common in prose: the multi-literal search all the same.
     {u"Irene|Sherlock|Inspector", 0, u"I Ire Irene, Sherlo Sherlock Inspecto Inspector", true,
      "@6:Irene ; @20:Sherlock ; @38:Inspector"},

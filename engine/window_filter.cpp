@@ -1,0 +1,195 @@
+#include "engine/window_filter.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <optional>
+
+#include "engine/instruction.h"
+#include "engine/program_analysis.h"
+
+namespace vantello::engine {
+
+namespace {
+
+constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
+
+// The instructions a pc goes on to, and the units it consumes on the way (0 or 1). False for
+// instructions the analysis does not follow (backreferences, lookaheads, loop registers).
+bool Successors(const Program& program, std::uint32_t pc, std::uint32_t out[2], int& count,
+                std::uint32_t& consumed) {
+    const Inst& in = program.code[pc];
+    count = 1;
+    consumed = 0;
+    switch (in.op) {
+        case Opcode::kChar:
+        case Opcode::kCharFold:
+        case Opcode::kClass:
+            out[0] = pc + 1;
+            consumed = 1;
+            return true;
+        case Opcode::kSplit:
+            out[0] = in.a;
+            out[1] = in.b;
+            count = 2;
+            return true;
+        case Opcode::kJump:
+            out[0] = in.a;
+            return true;
+        case Opcode::kGroupStart:
+        case Opcode::kGroupEnd:
+        case Opcode::kLineStart:
+        case Opcode::kLineEnd:
+        case Opcode::kLineStartMulti:
+        case Opcode::kLineEndMulti:
+        case Opcode::kWordBoundary:
+        case Opcode::kNotWordBoundary:
+            out[0] = pc + 1;
+            return true;
+        case Opcode::kMatch:
+            count = 0;
+            return true;
+        default:
+            count = 0;
+            return false;
+    }
+}
+
+// The most units a path from pc 0 to Match consumes; nullopt when some instruction is not
+// followed, the program has a cycle (a loop) or the length passes kMaxWindow.
+std::optional<std::uint32_t> LongestMatch(const Program& program) {
+    const std::size_t size = program.code.size();
+    // Depth-first, iteratively: 0 unvisited, 1 on the stack, 2 done.
+    std::vector<std::uint8_t> state(size, 0);
+    std::vector<std::uint32_t> longest(size, 0);
+    std::vector<std::pair<std::uint32_t, int>> stack{{0, 0}};
+    state[0] = 1;
+    while (!stack.empty()) {
+        auto& [pc, next] = stack.back();
+        std::uint32_t succ[2];
+        int count = 0;
+        std::uint32_t consumed = 0;
+        if (!Successors(program, pc, succ, count, consumed)) return std::nullopt;
+        if (next < count) {
+            const std::uint32_t to = succ[next++];
+            if (state[to] == 1) return std::nullopt;  // a cycle
+            if (state[to] == 0) {
+                state[to] = 1;
+                stack.emplace_back(to, 0);
+            }
+            continue;
+        }
+        std::uint32_t best = 0;
+        for (int k = 0; k < count; ++k) best = std::max(best, longest[succ[k]]);
+        longest[pc] = best + consumed;
+        if (longest[pc] > WindowFilter::kMaxWindow) return std::nullopt;
+        state[pc] = 2;
+        stack.pop_back();
+    }
+    return longest[0];
+}
+
+// The fewest units consumed on a path from pc 0 to each pc (kUnreached: none).
+std::vector<std::uint32_t> ShortestPrefixes(const Program& program) {
+    std::vector<std::uint32_t> shortest(program.code.size(), kUnreached);
+    std::deque<std::uint32_t> pending{0};
+    shortest[0] = 0;
+    while (!pending.empty()) {
+        const std::uint32_t pc = pending.front();
+        pending.pop_front();
+        std::uint32_t succ[2];
+        int count = 0;
+        std::uint32_t consumed = 0;
+        Successors(program, pc, succ, count, consumed);
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t to = succ[k];
+            if (shortest[pc] + consumed >= shortest[to]) continue;
+            shortest[to] = shortest[pc] + consumed;
+            // 0-1 breadth first: a free edge goes to the front.
+            if (consumed)
+                pending.push_back(to);
+            else
+                pending.push_front(to);
+        }
+    }
+    return shortest;
+}
+
+// Whether Match can be reached from pc 0 without entering any pc marked in `cut`.
+bool ReachesMatchAvoiding(const Program& program, const std::vector<bool>& cut) {
+    std::vector<bool> seen(program.code.size(), false);
+    std::vector<std::uint32_t> pending{0};
+    while (!pending.empty()) {
+        const std::uint32_t pc = pending.back();
+        pending.pop_back();
+        if (seen[pc] || cut[pc]) continue;
+        seen[pc] = true;
+        if (program.code[pc].op == Opcode::kMatch) return true;
+        std::uint32_t succ[2];
+        int count = 0;
+        std::uint32_t consumed = 0;
+        Successors(program, pc, succ, count, consumed);
+        for (int k = 0; k < count; ++k) pending.push_back(succ[k]);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
+    if (program.has_backrefs || program.has_lookahead || program.code.empty()) return nullptr;
+    const std::optional<std::uint32_t> longest = LongestMatch(program);
+    if (!longest) return nullptr;
+    const std::vector<std::uint32_t> shortest = ShortestPrefixes(program);
+
+    // Literals: runs of two or more Char instructions, each named by its first pc, that every
+    // path through that pc reads in full; a run starts where a path can enter it (after another
+    // instruction, or at a branch target). Only those with a unit or more before them count.
+    const std::vector<Inst>& code = program.code;
+    const std::vector<bool> targets = BranchTargets(program);
+    std::vector<bool> cut(code.size(), false);
+    auto filter = std::make_shared<WindowFilter>();
+    for (std::uint32_t pc = 0; pc < code.size(); ++pc) {
+        if (code[pc].op != Opcode::kChar ||
+            (pc > 0 && code[pc - 1].op == Opcode::kChar && !targets[pc]))
+            continue;
+        if (shortest[pc] == kUnreached || shortest[pc] == 0) continue;
+        std::u16string literal;
+        for (std::uint32_t at = pc; at < code.size() && code[at].op == Opcode::kChar; ++at)
+            literal.push_back(char16_t(code[at].a));
+        if (literal.size() < 2) continue;
+        // The same text at several places: one search from the least offset covers them.
+        auto same = std::find_if(filter->required_.begin(), filter->required_.end(),
+                                 [&](const Required& r) { return r.literal == literal; });
+        if (same != filter->required_.end()) {
+            same->min_offset = std::min(same->min_offset, shortest[pc]);
+        } else {
+            if (filter->required_.size() == kMaxLiterals) return nullptr;
+            filter->required_.push_back(Required{std::move(literal), shortest[pc]});
+        }
+        cut[pc] = true;
+    }
+    if (filter->required_.empty() || ReachesMatchAvoiding(program, cut)) return nullptr;
+    filter->max_length_ = *longest;
+    return filter;
+}
+
+bool WindowFilter::Allows(std::u16string_view text, std::size_t start) const {
+    // Windows are short (kMaxWindow at most, mostly a few dozen units): a plain loop per literal
+    // costs less than setting up a vectorised search.
+    const std::size_t window_end = std::min(text.size(), start + max_length_);
+    const char16_t* const units = text.data();
+    for (const Required& r : required_) {
+        const std::size_t length = r.literal.size();
+        if (start + r.min_offset + length > window_end) continue;
+        const char16_t first = r.literal[0];
+        const char16_t* const rest = r.literal.data() + 1;
+        const std::size_t last = window_end - length;
+        for (std::size_t i = start + r.min_offset; i <= last; ++i)
+            if (units[i] == first && std::equal(rest, rest + length - 1, units + i + 1))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace vantello::engine

@@ -1,0 +1,79 @@
+// The window filter: which programs get one (short matches that must hold a literal past their
+// first unit), the literals and offsets it looks for, and its verdicts at the window's edges.
+// The semantics table runs the automatic search, which uses it, against the forced matchers,
+// which do not.
+#include "engine/window_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/pattern.h"
+#include "tests/engine/test_util.h"
+
+namespace vantello::engine::testing {
+namespace {
+
+// "max:literal@offset,literal@offset" or "none".
+std::string FilterOf(std::u16string_view pattern, unsigned flags = 0) {
+    const Pattern re = Pattern::Compile(pattern, flags);
+    const WindowFilter* filter = re.program().window_filter.get();
+    if (!filter) return "none";
+    std::string out = std::to_string(filter->max_length()) + ":";
+    for (const WindowFilter::Required& r : filter->required())
+        out += Printable(r.literal) + "@" + std::to_string(r.min_offset) + ",";
+    out.pop_back();
+    return out;
+}
+
+TEST(WindowFilter, ShortMatchesWithALiteralPastTheirStart) {
+    const struct {
+        const char16_t* pattern;
+        unsigned flags;
+        const char* expected;
+    } cases[] = {
+        {u"Holmes.{0,25}Watson|Watson.{0,25}Holmes", 0, "37:Watson@6,Holmes@6"},
+        {u"ab.{0,3}cd", 0, "7:cd@2"},
+        {u"a(bc|de)", 0, "3:bc@1,de@1"},
+        {u"(?:x|yz)abc", 0, "5:abc@1"},
+        {u"[a-z]{2,4}XYZ\\b", 0, "7:XYZ@2"},
+        // A path that avoids every literal: a branch without one, a literal at the start only,
+        // a literal that may come first.
+        {u"a(bc|d)", 0, "none"},
+        {u"abc", 0, "none"},
+        {u"x?abc", 0, "none"},
+        // Unbounded matches, windows past the limit, constructs the analysis does not follow.
+        {u"ab.*cd", 0, "none"},
+        {u"ab.{0,300}cd", 0, "none"},
+        {u"(a)b.{0,3}\\1cd", 0, "none"},
+        {u"ab(?=x).{0,3}cd", 0, "none"},
+        // Case-insensitive units are not literals here.
+        {u"ab.{0,3}cd", kIgnoreCase, "none"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterOf(c.pattern, c.flags), c.expected) << Printable(c.pattern);
+}
+
+TEST(WindowFilter, RejectsOnlyStartsWhoseWindowLacksTheLiteral) {
+    const Pattern re = Pattern::Compile(u"ab.{0,3}cd", 0);
+    const WindowFilter& filter = *re.program().window_filter;
+    const struct {
+        const char16_t* text;
+        std::size_t start;
+        bool allowed;
+    } cases[] = {
+        {u"ab123cd", 0, true},    // the literal ends at the window's end
+        {u"ab1234cd", 0, false},  // one unit past it
+        {u"abcd", 0, true},       // at its least offset
+        {u"acd", 0, false},       // before it
+        {u"xxab1cd", 2, true},    // the window starts at the candidate
+        {u"ab1c", 0, false},      // the text ends inside the literal
+        {u"cdab", 2, false},      // an occurrence before the candidate does not count
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(filter.Allows(c.text, c.start), c.allowed)
+            << Printable(c.text) << " @" << c.start;
+}
+
+}  // namespace
+}  // namespace vantello::engine::testing
