@@ -6,6 +6,7 @@
 // last ones with masked loads), AVX2 16 (32 per branch), SSE2 8, the portable loop one.
 #include <cstdint>
 
+#include "engine/count_dispatch.h"
 #include "engine/unit_scan.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -266,16 +267,7 @@ std::size_t ChoiceFinder::Find(ScanLevel level, std::u16string_view text, std::s
     if (m > n || from > n - m) return kNotFound;
     if (level > BestScanLevel()) level = BestScanLevel();
     const ChoiceScan p{text.data(), needle_, n - m + 1, r1_, r2_, t1_, t2_};
-    switch (tests_) {
-        case 1:
-            return ScanFrom<1>(level, p, from);
-        case 2:
-            return ScanFrom<2>(level, p, from);
-        case 3:
-            return ScanFrom<3>(level, p, from);
-        default:
-            return ScanFrom<4>(level, p, from);
-    }
+    return WithCount(tests_, [&](auto k) { return ScanFrom<k()>(level, p, from); });
 }
 
 std::size_t ChoiceFinder::Find(std::u16string_view text, std::size_t from) const {

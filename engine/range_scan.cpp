@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "engine/count_dispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,45 +120,17 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
     return i;
 }
 
-// One instantiation per number of ranges keeps the vector loops free of a loop over them.
 std::size_t UnitRanges::SpanEnd(const char16_t* text, std::size_t i, std::size_t n) const {
-    switch (count_) {
-        case 1:
-            return SpanEndOf<1>(text, i, n);
-        case 2:
-            return SpanEndOf<2>(text, i, n);
-        case 3:
-            return SpanEndOf<3>(text, i, n);
-        default:
-            return SpanEndOf<4>(text, i, n);
-    }
+    return WithCount(count_, [&](auto k) { return SpanEndOf<k()>(text, i, n); });
 }
 
 std::size_t UnitRanges::Find(const char16_t* text, std::size_t i, std::size_t n) const {
-    switch (count_) {
-        case 1:
-            return FindOf<1>(text, i, n);
-        case 2:
-            return FindOf<2>(text, i, n);
-        case 3:
-            return FindOf<3>(text, i, n);
-        default:
-            return FindOf<4>(text, i, n);
-    }
+    return WithCount(count_, [&](auto k) { return FindOf<k()>(text, i, n); });
 }
 
 std::size_t UnitRanges::FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
                                        bool boundary) const {
-    switch (count_) {
-        case 1:
-            return FindAtWordEdgeOf<1>(text, i, n, boundary);
-        case 2:
-            return FindAtWordEdgeOf<2>(text, i, n, boundary);
-        case 3:
-            return FindAtWordEdgeOf<3>(text, i, n, boundary);
-        default:
-            return FindAtWordEdgeOf<4>(text, i, n, boundary);
-    }
+    return WithCount(count_, [&](auto k) { return FindAtWordEdgeOf<k()>(text, i, n, boundary); });
 }
 
 }  // namespace vantello::engine

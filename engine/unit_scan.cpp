@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/count_dispatch.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define VANTELLO_SCAN_X86 1
@@ -493,16 +495,8 @@ std::size_t FindAnyUnit(ScanLevel level, std::u16string_view text, std::size_t f
     const char16_t* const s = text.data();
 #if defined(VANTELLO_SCAN_X86)
     if (level >= ScanLevel::kAvx2) {
-        switch (units.size()) {
-            case 1:
-                return AnyWide<1>(level, s, from, n, units.data());
-            case 2:
-                return AnyWide<2>(level, s, from, n, units.data());
-            case 3:
-                return AnyWide<3>(level, s, from, n, units.data());
-            default:
-                return AnyWide<4>(level, s, from, n, units.data());
-        }
+        return WithCount(units.size(),
+                         [&](auto k) { return AnyWide<k()>(level, s, from, n, units.data()); });
     }
 #endif
 #if defined(__SSE2__)

@@ -14,49 +14,30 @@ namespace {
 
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
-// The instructions a pc goes on to, and the units it consumes on the way (0 or 1). False for
-// instructions the analysis does not follow (backreferences, lookaheads, loop registers).
-bool Successors(const Program& program, std::uint32_t pc, std::uint32_t out[2], int& count,
-                std::uint32_t& consumed) {
-    const Inst& in = program.code[pc];
-    count = 1;
-    consumed = 0;
-    switch (in.op) {
-        case Opcode::kChar:
-        case Opcode::kCharFold:
-        case Opcode::kClass:
-            out[0] = pc + 1;
-            consumed = 1;
-            return true;
-        case Opcode::kSplit:
-            out[0] = in.a;
-            out[1] = in.b;
-            count = 2;
-            return true;
-        case Opcode::kJump:
-            out[0] = in.a;
-            return true;
-        case Opcode::kGroupStart:
-        case Opcode::kGroupEnd:
-        case Opcode::kLineStart:
-        case Opcode::kLineEnd:
-        case Opcode::kLineStartMulti:
-        case Opcode::kLineEndMulti:
-        case Opcode::kWordBoundary:
-        case Opcode::kNotWordBoundary:
-            out[0] = pc + 1;
-            return true;
-        case Opcode::kMatch:
-            count = 0;
-            return true;
-        default:
-            count = 0;
-            return false;
+// The instructions a pc goes on to (at most two) and the units it consumes on the way: one for a
+// consuming instruction, which goes on to pc + 1, none along ForEachEpsilonSuccessor's edges.
+// For() takes no program with backreferences or lookaheads, so every edge is one of these.
+// Assertions and empty-iteration checks are followed as if they held: a filter built on more
+// paths than can match only rejects fewer starts.
+struct Edges {
+    std::uint32_t to[2] = {0, 0};
+    int count = 0;
+    std::uint32_t consumed = 0;
+};
+Edges EdgesOf(const Program& program, std::uint32_t pc) {
+    Edges edges;
+    if (IsConsuming(program.code[pc].op)) {
+        edges.to[edges.count++] = pc + 1;
+        edges.consumed = 1;
+    } else {
+        ForEachEpsilonSuccessor(program, pc,
+                                [&](std::uint32_t to) { edges.to[edges.count++] = to; });
     }
+    return edges;
 }
 
-// The most units a path from pc 0 to Match consumes; nullopt when some instruction is not
-// followed, the program has a cycle (a loop) or the length passes kMaxWindow.
+// The most units a path from pc 0 to Match consumes; nullopt when the program has a cycle (a
+// loop) or the length passes kMaxWindow.
 std::optional<std::uint32_t> LongestMatch(const Program& program) {
     const std::size_t size = program.code.size();
     // Depth-first, iteratively: 0 unvisited, 1 on the stack, 2 done.
@@ -66,12 +47,9 @@ std::optional<std::uint32_t> LongestMatch(const Program& program) {
     state[0] = 1;
     while (!stack.empty()) {
         auto& [pc, next] = stack.back();
-        std::uint32_t succ[2];
-        int count = 0;
-        std::uint32_t consumed = 0;
-        if (!Successors(program, pc, succ, count, consumed)) return std::nullopt;
-        if (next < count) {
-            const std::uint32_t to = succ[next++];
+        const Edges edges = EdgesOf(program, pc);
+        if (next < edges.count) {
+            const std::uint32_t to = edges.to[next++];
             if (state[to] == 1) return std::nullopt;  // a cycle
             if (state[to] == 0) {
                 state[to] = 1;
@@ -80,8 +58,8 @@ std::optional<std::uint32_t> LongestMatch(const Program& program) {
             continue;
         }
         std::uint32_t best = 0;
-        for (int k = 0; k < count; ++k) best = std::max(best, longest[succ[k]]);
-        longest[pc] = best + consumed;
+        for (int k = 0; k < edges.count; ++k) best = std::max(best, longest[edges.to[k]]);
+        longest[pc] = best + edges.consumed;
         if (longest[pc] > WindowFilter::kMaxWindow) return std::nullopt;
         state[pc] = 2;
         stack.pop_back();
@@ -97,16 +75,13 @@ std::vector<std::uint32_t> ShortestPrefixes(const Program& program) {
     while (!pending.empty()) {
         const std::uint32_t pc = pending.front();
         pending.pop_front();
-        std::uint32_t succ[2];
-        int count = 0;
-        std::uint32_t consumed = 0;
-        Successors(program, pc, succ, count, consumed);
-        for (int k = 0; k < count; ++k) {
-            const std::uint32_t to = succ[k];
-            if (shortest[pc] + consumed >= shortest[to]) continue;
-            shortest[to] = shortest[pc] + consumed;
+        const Edges edges = EdgesOf(program, pc);
+        for (int k = 0; k < edges.count; ++k) {
+            const std::uint32_t to = edges.to[k];
+            if (shortest[pc] + edges.consumed >= shortest[to]) continue;
+            shortest[to] = shortest[pc] + edges.consumed;
             // 0-1 breadth first: a free edge goes to the front.
-            if (consumed)
+            if (edges.consumed)
                 pending.push_back(to);
             else
                 pending.push_front(to);
@@ -125,11 +100,8 @@ bool ReachesMatchAvoiding(const Program& program, const std::vector<bool>& cut) 
         if (seen[pc] || cut[pc]) continue;
         seen[pc] = true;
         if (program.code[pc].op == Opcode::kMatch) return true;
-        std::uint32_t succ[2];
-        int count = 0;
-        std::uint32_t consumed = 0;
-        Successors(program, pc, succ, count, consumed);
-        for (int k = 0; k < count; ++k) pending.push_back(succ[k]);
+        const Edges edges = EdgesOf(program, pc);
+        for (int k = 0; k < edges.count; ++k) pending.push_back(edges.to[k]);
     }
     return false;
 }
