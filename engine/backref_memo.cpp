@@ -75,31 +75,40 @@ std::uint32_t BackrefMemo::Enter(std::uint32_t pc, std::uint32_t slot, std::int3
         probe_.push_back(start);
         hash = Mix(hash, std::uint32_t(start));
     }
+    const std::uint64_t tag = hash >> 32;
     const std::size_t mask = table_.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
     for (; table_[i] != 0; i = (i + 1) & mask) {
-        Entry& e = entries_[table_[i] - 1];
-        if (e.hash != hash || !SameKey(keys_.data() + e.key, probe_.data(), shape)) continue;
-        if (e.marked) return kKnownToFail;
-        e.marked = true;
-        return table_[i] - 1;
+        if (table_[i] >> 32 != tag) continue;
+        const std::uint32_t entry = std::uint32_t(table_[i]) - 1;
+        std::int32_t* record = records_.data() + entry;
+        if (std::uint32_t(record[kHashLow]) != std::uint32_t(hash) ||
+            !SameKey(record + kKey, probe_.data(), shape))
+            continue;
+        if (record[kMarked]) return kKnownToFail;
+        record[kMarked] = 1;
+        return entry;
     }
-    if (entries_.size() >= kMaxEntries) return kNotKept;
-    const std::uint32_t entry = std::uint32_t(entries_.size());
-    entries_.push_back(Entry{hash, std::uint32_t(keys_.size()), true});
-    keys_.insert(keys_.end(), probe_.begin(), probe_.end());
-    table_[i] = entry + 1;
-    if (2 * entries_.size() > table_.size()) Grow();
+    if (entries_ >= kMaxEntries || records_.size() + kKey + probe_.size() > kMaxRecordValues)
+        return kNotKept;
+    const std::uint32_t entry = std::uint32_t(records_.size());
+    records_.push_back(std::int32_t(std::uint32_t(hash)));
+    records_.push_back(1);
+    records_.insert(records_.end(), probe_.begin(), probe_.end());
+    table_[i] = (tag << 32) | (entry + 1);
+    if (2 * ++entries_ > table_.size()) Grow();
     return entry;
 }
 
 void BackrefMemo::Grow() {
-    std::vector<std::uint32_t> bigger(2 * table_.size(), 0);
+    std::vector<std::uint64_t> bigger(2 * table_.size(), 0);
     const std::size_t mask = bigger.size() - 1;
-    for (std::uint32_t entry = 0; entry < entries_.size(); ++entry) {
-        std::size_t i = std::size_t(entries_[entry].hash) & mask;
+    for (const std::uint64_t slot : table_) {
+        if (slot == 0) continue;
+        const std::uint32_t entry = std::uint32_t(slot) - 1;
+        std::size_t i = std::size_t(std::uint32_t(records_[entry + kHashLow])) & mask;
         while (bigger[i] != 0) i = (i + 1) & mask;
-        bigger[i] = entry + 1;
+        bigger[i] = slot;
     }
     table_.swap(bigger);
 }

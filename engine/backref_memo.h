@@ -21,9 +21,10 @@ class BackrefMemo {
   public:
     static constexpr std::uint32_t kKnownToFail = 0xFFFFFFFF;
     static constexpr std::uint32_t kNotKept = 0xFFFFFFFE;
-    // Past this many states the set stops growing: further states are not memoised and the step
-    // budget bounds the search.
+    // Past this many states, or this many key values (64 MB), the set stops growing: further
+    // states are not memoised and the step budget bounds the search.
     static constexpr std::uint32_t kMaxEntries = std::uint32_t(1) << 20;
+    static constexpr std::size_t kMaxRecordValues = std::size_t(1) << 24;
     // The text hashes take 16 bytes per unit of the subject: longer subjects are searched under
     // the step budget alone (64 MB at most for the tables).
     static constexpr std::size_t kMaxSubjectLength = std::size_t(1) << 22;
@@ -31,19 +32,27 @@ class BackrefMemo {
     BackrefMemo(const Program& program, std::u16string_view subject);
 
     // Marks the state (pc, pos, the captures in `values` its key reads) as entered, `slot` being
-    // its memo slot. Returns its entry (for Unmark), kKnownToFail when it is marked already, or
-    // kNotKept when the set is full.
+    // its memo slot. Returns its entry (for Unmark, below 2^24), kKnownToFail when it is marked
+    // already, or kNotKept when the set is full.
     std::uint32_t Enter(std::uint32_t pc, std::uint32_t slot, std::int32_t pos,
                         const std::int32_t* values);
     // The state of this entry succeeded: entering it again must not fail.
-    void Unmark(std::uint32_t entry) { entries_[entry].marked = false; }
+    void Unmark(std::uint32_t entry) { records_[entry + kMarked] = 0; }
+
+    // Steps a lookup costs beyond the one the backtracker counts: once the set outgrows the
+    // caches each lookup waits on memory (two cache misses), as long as dozens of steps.
+    std::uint64_t ExtraLookupCost() const {
+        return records_.size() + 2 * table_.size() > kCachedValues ? kOutOfCacheCost : 0;
+    }
 
   private:
-    struct Entry {
-        std::uint64_t hash;
-        std::uint32_t key;  // offset of its key in keys_
-        bool marked;
-    };
+    // A record is the low half of its key's hash, the mark, then the key. A table slot holds the
+    // hash's high half beside the record's offset + 1, so most keys that differ are told apart
+    // without reading their record.
+    static constexpr std::size_t kHashLow = 0, kMarked = 1, kKey = 2;
+    static constexpr std::size_t kCachedValues = std::size_t(1) << 19;  // 2 MB
+    static constexpr std::uint64_t kOutOfCacheCost = 47;
+
     std::uint64_t TextHash(std::int32_t begin, std::int32_t end) const;
     bool SameText(std::int32_t begin1, std::int32_t begin2, std::int32_t length) const;
     bool SameKey(const std::int32_t* a, const std::int32_t* b, const BackrefKeyShape& shape) const;
@@ -56,10 +65,12 @@ class BackrefMemo {
     // text's hash costs two multiplications whatever its length.
     std::vector<std::uint64_t> prefix_hash_;
     std::vector<std::uint64_t> power_;
-    std::vector<Entry> entries_;
-    std::vector<std::int32_t> keys_;    // per entry: slot, pos, (begin, end) per text group, starts
-    std::vector<std::uint32_t> table_;  // open addressing: entry + 1, 0 when free
-    std::vector<std::int32_t> probe_;   // the key being looked up
+    std::vector<std::int32_t> records_;  // per entry: hash's low half, mark, then its key
+    std::uint32_t entries_ = 0;
+    // Open addressing: (hash's high half << 32) | (record offset + 1), 0 when free.
+    std::vector<std::uint64_t> table_;
+    std::vector<std::int32_t> probe_;  // the key being looked up: slot, pos, (begin, end) per
+                                       // text group, pending starts
 };
 
 }  // namespace vantello::engine

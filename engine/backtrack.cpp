@@ -48,7 +48,8 @@
 // fixed pattern the keys are bounded by a power of the subject length. Greedy loops over
 // memoised units then go one unit at a time, each state entering the set. The work bound of the
 // search (step_budget) remains the last guard, for patterns whose keys are too many; it counts
-// the units each backreference compares.
+// the units each backreference compares, and a lookup in a keyed set grown past the caches as
+// the dozens of steps its memory wait lasts (BackrefMemo::ExtraLookupCost).
 #include "engine/backtrack.h"
 
 #include <algorithm>
@@ -345,6 +346,7 @@ bool Backtracker::EnterKeyedState(std::uint32_t pc, std::int32_t pos) {
     const std::uint32_t slot = MemoSlot(pc, pos);
     if (slot == Program::kNone) return true;
     const std::uint32_t entry = keyed_->Enter(pc, slot, pos, values_.data());
+    steps_ += keyed_->ExtraLookupCost();
     if (entry == BackrefMemo::kKnownToFail) return false;
     if (entry != BackrefMemo::kNotKept) stack_.push_back(MakeFrame(kVisited, entry, pos));
     return true;

@@ -73,6 +73,16 @@ const AdversarialCase kCases[] = {
      [] { return std::u16string(u"aaaa"); }},
     {"(b)?(?:.+.+)+y\\1 on 18 a", [] { return std::u16string(u"(b)?(?:.+.+)+y\\1"); },
      [] { return std::u16string(18, u'a'); }},
+    // To the bound on plain instructions (too long a subject for the keyed memo), and on lookups
+    // in a keyed memo of megabytes: the two should take about as long.
+    {"^(x)(?:a+a+)+y\\1 on x, 5,000,000 a", [] { return std::u16string(u"^(x)(?:a+a+)+y\\1"); },
+     [] { return u"x" + std::u16string(5'000'000, u'a'); }},
+    {"(.+){0,500}\\1! on 185 letters, digits", [] { return std::u16string(u"(.+){0,500}\\1!"); },
+     [] {
+         const std::u16string alphanumerics =
+             u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+         return (alphanumerics + alphanumerics + alphanumerics).substr(0, 185);
+     }},
 };
 
 long PeakRssKb() {

@@ -88,6 +88,28 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
     EXPECT_GT(large.steps, 400u * 400 * 400 / 24);
 }
 
+TEST(WorkBound, KeyedMemoLookupsBeyondTheCachesCountTheirMemoryWait) {
+    // 500 copies of (.+) and the captured text in the key: the keyed set of failed states grows
+    // to megabytes, where a lookup waits on memory as long as dozens of instructions run.
+    // Counted as one unit each, such searches ran up to ten times the bound's time (7.6 s under
+    // the default bound on 185 units).
+    const Pattern re = Pattern::Compile(u"(.+){0,500}\\1!", 0);
+    const std::u16string alphanumerics =
+        u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::u16string subject = (alphanumerics + alphanumerics).substr(0, 120);
+    const SearchLimits unbounded{.max_work = ~std::uint64_t(0)};
+    // On 60 units the set stays within the caches, one unit per lookup.
+    const Outcome shorter = Bounded(re, subject.substr(0, 60), kSmall);
+    ASSERT_EQ(shorter.found, "none");
+    // Twice the subject gives at most 8 times the states (position x captured text), 6.4 times
+    // the units when every lookup counted one; past the caches each counts for more.
+    const Outcome full = Bounded(re, subject, unbounded);
+    ASSERT_EQ(full.found, "none");
+    EXPECT_GT(full.steps, 16 * shorter.steps);
+    EXPECT_EQ(Bounded(re, subject, SearchLimits{.max_work = 8 * shorter.steps}).error,
+              kErrTooComplex);
+}
+
 TEST(WorkBound, UnitsTheStartScanAndLoopScansPassCount) {
     // The backtracker skips to word starts (here past long runs of commas, where no attempt
     // runs) and scans \w+ eight units at a time; every unit passed over still counts, so a
