@@ -11,6 +11,7 @@
 #include "engine/class_run.h"
 #include "engine/compiler.h"
 #include "engine/dfa_pool.h"
+#include "engine/inner_literal.h"
 #include "engine/lazy_dfa.h"
 #include "engine/literal_facts.h"
 #include "engine/one_pass.h"
@@ -79,6 +80,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
             program->line_plan = SpanCapturePlan::For(*program, true);
     }
     program->window_filter = WindowFilter::For(*program);
+    program->inner_literal = InnerLiteral::For(*program);
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
         program->class_run = std::make_shared<const ClassRun>(std::move(*run));
     return program;

@@ -65,6 +65,7 @@ struct DfaPool;
 struct SpanCapturePlan;
 struct OnePassPlan;
 class WindowFilter;
+class InnerLiteral;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -139,6 +140,9 @@ struct Program {
     // Short matches that must hold a literal past their first unit: a test that rejects
     // candidate starts (window_filter.h); null otherwise.
     std::shared_ptr<const WindowFilter> window_filter;
+    // Matches that begin with a run of one unit class and then a unit outside it: candidate
+    // starts found from that unit (inner_literal.h); null otherwise.
+    std::shared_ptr<const InnerLiteral> inner_literal;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

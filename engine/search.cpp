@@ -147,6 +147,11 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     }
     if (choice == MatcherChoice::kAuto && prefilter_.kind() != Prefilter::Kind::kNone)
         window_filter_ = program.window_filter.get();
+    const Prefilter::Kind kind = prefilter_.kind();
+    if (choice == MatcherChoice::kAuto && program.inner_literal &&
+        (kind == Prefilter::Kind::kNone || kind == Prefilter::Kind::kPairs ||
+         kind == Prefilter::Kind::kTable))
+        inner_scan_.emplace(program, *program.inner_literal, subject);
     const LiteralFacts& facts = program.facts;
     literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
                     program.code.size() == facts.prefix.size() + 1 &&

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/backtrack.h"
+#include "engine/inner_literal.h"
 #include "engine/lazy_dfa.h"
 #include "engine/pattern.h"
 #include "engine/prefilter.h"
@@ -67,8 +68,10 @@ class Searcher {
     bool dfa_ran() const noexcept { return dfa_ != nullptr; }
 
   private:
-    // The prefilter's next candidate that the window filter (if any) lets through.
+    // The inner literal's next candidate where it applies, else the prefilter's next candidate
+    // that the window filter (if any) lets through.
     std::size_t NextCandidate(std::size_t from) const {
+        if (inner_scan_) return inner_scan_->NextCandidate(from);
         return window_filter_ ? NextFilteredCandidate(from) : prefilter_.NextCandidate(from);
     }
     std::size_t NextFilteredCandidate(std::size_t from) const;
@@ -98,6 +101,8 @@ class Searcher {
     // Automatic searches with a prefilter only: forced matchers run without it, so the tests
     // that compare them with the automatic search check it too.
     const WindowFilter* window_filter_ = nullptr;
+    // Likewise, in place of a prefilter that would test every unit (Program::inner_literal).
+    std::optional<InnerLiteral::Scan> inner_scan_;
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
     std::unique_ptr<DfaLease> dfa_;

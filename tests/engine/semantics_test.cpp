@@ -344,6 +344,14 @@ const Case kCases[] = {
     {u"(?:x|yz)abc", 0, u"xab yzabc xabc", true, "@4:yzabc ; @10:xabc"},
     {u"a(bc|d)", 0, u"ad abc", true, "@0:ad,d ; @3:abc,bc"},
     {u"(\\w)(bc|de)\\b", 0, u"abc xbcd yde", true, "@0:abc,a,bc ; @9:yde,y,de"},
+    // Runs of one class before a unit outside it: candidates found from that unit backwards
+    // (a run cut by another unit, a unit with no run before it, a run at the text's start, a
+    // lazy run, an optional one, a match that fails after the unit).
+    {u"([\\w.+-]+)@([\\w.-]+)\\.([\\w.-]+)", 0, u"a b@c x.y@d.e @f.g h@i. j@k.l", true,
+     "@6:x.y@d.e,x.y,d,e ; @24:j@k.l,j,k,l"},
+    {u"(\\w+?)@(\\w)", 0, u"ab@c @d ef@@g h@", true, "@0:ab@c,ab,c"},
+    {u"[^@]*@x", 0, u"@x a@y b@@x", true, "@0:@x ; @9:@x"},
+    {u"\\d+:", 0, u"12:3 :4 56 78:", true, "@0:12: ; @11:78:"},
     // Up to four first units that are common in prose: the multi-literal search all the same.
     {u"Irene|Sherlock|Inspector", 0, u"I Ire Irene, Sherlo Sherlock Inspecto Inspector", true,
      "@6:Irene ; @20:Sherlock ; @38:Inspector"},
