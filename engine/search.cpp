@@ -151,7 +151,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     if (choice == MatcherChoice::kAuto && program.inner_literal &&
         (kind == Prefilter::Kind::kNone || kind == Prefilter::Kind::kPairs ||
          kind == Prefilter::Kind::kTable))
-        inner_scan_.emplace(program, *program.inner_literal, subject);
+        inner_scan_.emplace(*program.inner_literal, subject);
     const LiteralFacts& facts = program.facts;
     literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
                     program.code.size() == facts.prefix.size() + 1 &&
