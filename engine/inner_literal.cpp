@@ -58,9 +58,8 @@ std::shared_ptr<const InnerLiteral> InnerLiteral::For(const Program& program) {
         const std::uint32_t next = NextAfterRun(program, run_pc);
         if (next == Program::kNone || program.code[next].op != Opcode::kChar) continue;
         // One run, and from the start the run or the literal at once.
-        const bool others_are_literal = std::all_of(first.begin(), first.end(), [&](auto pc) {
-            return pc == run_pc || pc == next;
-        });
+        const bool others_are_literal = std::all_of(
+            first.begin(), first.end(), [&](auto pc) { return pc == run_pc || pc == next; });
         if (!others_are_literal) continue;
         filter->runs_ = {AcceptedUnits(program, program.code[run_pc])};
         filter->min_run_ = first.size() == 2 ? 0 : 1;

@@ -314,6 +314,14 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
             }
             literals = std::move(kept);
         }
+        // Alternatives that all start with one literal (^Sherlock Holmes|Sherlock Holmes$):
+        // it is a prefix, found by the substring scan.
+        if (std::all_of(literals.begin(), literals.end(),
+                        [&](const std::u16string& l) { return l == literals[0]; }) &&
+            literals[0].size() >= 2) {
+            facts.prefix = literals[0];
+            return facts;
+        }
         facts.literal_set = LiteralSet::Build(std::move(literals));
         facts.literal_set_is_pattern = facts.literal_set && exact && p.group_count == 0;
     }

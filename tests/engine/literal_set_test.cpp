@@ -128,5 +128,23 @@ TEST(LiteralSet, FromPatterns) {
     }
 }
 
+TEST(LiteralSet, AlternativesThatStartWithOneLiteralGiveAPrefix) {
+    const struct {
+        const char16_t* pattern;
+        unsigned flags;
+        const char16_t* prefix;
+    } rows[] = {
+        {u"^Sherlock Holmes|Sherlock Holmes$", kMultiline, u"Sherlock Holmes"},
+        {u"ab+c|ab", 0, u"ab"},
+        {u"(?:xy|xy)z", 0, u"xyz"},
+    };
+    for (const auto& row : rows) {
+        const Pattern re = Pattern::Compile(row.pattern, row.flags);
+        const LiteralFacts& facts = re.program().facts;
+        EXPECT_EQ(facts.prefix, row.prefix) << Printable(row.pattern);
+        EXPECT_EQ(facts.literal_set, nullptr) << Printable(row.pattern);
+    }
+}
+
 }  // namespace
 }  // namespace vantello::engine::testing

@@ -352,11 +352,15 @@ const Case kCases[] = {
     {u"(\\w+?)@(\\w)", 0, u"ab@c @d ef@@g h@", true, "@0:ab@c,ab,c"},
     {u"[^@]*@x", 0, u"@x a@y b@@x", true, "@0:@x ; @9:@x"},
     {u"\\d+:", 0, u"12:3 :4 56 78:", true, "@0:12: ; @11:78:"},
+    // Alternatives that start with one literal, found by the substring scan.
+    {u"^ab c|ab c$", M, u"ab c\nx ab c\nab cd ab c", true,
+     "@0:ab c ; @7:ab c ; @12:ab c ; @18:ab c"},
     // Two runs: a match whose first run holds an earlier occurrence, an occurrence cut off
     // from its runs, a second run reaching back to where the search resumes.
-    {u"\\w+\\s+Holmes\\s+\\w+", 0, u"Holmes,SirHolmes  Holmes x. Dr Holmes.  Holmes Holmes y",
-     true, "@7:SirHolmes  Holmes x ; @40:Holmes Holmes y"},
-    {u"(\\d+)[-.]+(x)", 0, u"1-x 2.-.x -x 3x 45--x", true, "@0:1-x,1,x ; @4:2.-.x,2,x ; @16:45--x,45,x"},
+    {u"\\w+\\s+Holmes\\s+\\w+", 0, u"Holmes,SirHolmes  Holmes x. Dr Holmes.  Holmes Holmes y", true,
+     "@7:SirHolmes  Holmes x ; @40:Holmes Holmes y"},
+    {u"(\\d+)[-.]+(x)", 0, u"1-x 2.-.x -x 3x 45--x", true,
+     "@0:1-x,1,x ; @4:2.-.x,2,x ; @16:45--x,45,x"},
     // Up to four first units that are common in prose: the multi-literal search all the same.
     {u"Irene|Sherlock|Inspector", 0, u"I Ire Irene, Sherlo Sherlock Inspecto Inspector", true,
      "@6:Irene ; @20:Sherlock ; @38:Inspector"},
