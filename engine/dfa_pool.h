@@ -4,6 +4,7 @@
 // Tested by tests/engine/semantics_test.cpp and lazy_dfa_test.cpp (searches in a row).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,11 +14,19 @@
 
 namespace vantello::engine {
 
-// Idle DFAs of one program (each DFA serves one search at a time).
+// Idle DFAs of one program (each DFA serves one search at a time). Searches one after another
+// pass one DFA through `ready` with an atomic exchange each way, no lock; only searches that
+// run at the same time reach the locked list.
 struct DfaPool {
     static constexpr std::size_t kMaxKept = 4;
+    DfaPool() = default;
+    DfaPool(const DfaPool&) = delete;
+    DfaPool& operator=(const DfaPool&) = delete;
+    ~DfaPool() { delete ready.load(); }
+
+    std::atomic<LazyDfa*> ready{nullptr};  // owned when not null
     std::mutex mutex;
-    std::vector<std::unique_ptr<LazyDfa>> free;
+    std::vector<std::unique_ptr<LazyDfa>> free;  // at most kMaxKept - 1 more
 };
 
 class DfaLease {
@@ -36,7 +45,7 @@ class DfaLease {
     std::uint64_t steps() const noexcept { return dfa_->steps() - steps_before_; }
 
   private:
-    std::shared_ptr<DfaPool> pool_;  // null: not pooled
+    DfaPool* pool_ = nullptr;  // the program's (which outlives its searches); null: not pooled
     std::unique_ptr<LazyDfa> dfa_;
     std::uint64_t steps_before_ = 0;
     bool gave_up_ = false;

@@ -10,6 +10,7 @@
 #include "engine/instruction.h"
 #include "engine/literal_set.h"
 #include "engine/program_analysis.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 namespace {
@@ -263,6 +264,14 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
         if (!set.IsAll()) {
             facts.has_first_units = true;
             facts.first_units = std::move(set);
+            for (const UnitRange& r : facts.first_units.ranges()) {
+                facts.first_unit_count += std::size_t(r.second - r.first) + 1;
+                for (std::uint32_t u = r.first;
+                     u <= r.second &&
+                     facts.first_unit_frequency < LiteralFacts::kFirstUnitFrequencyCap;
+                     ++u)
+                    facts.first_unit_frequency += UnitFrequency(char16_t(u));
+            }
         }
     }
 

@@ -2,6 +2,7 @@
 #include "engine/pattern.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <mutex>
@@ -183,8 +184,14 @@ void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out, 
             const std::shared_ptr<const Program> program = ProgramFor(subject.size());
             Searcher searcher(*program, subject, MatcherChoice::kAuto,
                               limits ? *limits : SearchLimits{});
+            // The slots of one match, on the stack for up to 15 groups.
             const std::size_t width = program_->SlotCount();
-            std::vector<std::int32_t> slots(width);
+            std::array<std::int32_t, 32> inline_slots;
+            std::vector<std::int32_t> heap_slots;
+            if (width > inline_slots.size()) heap_slots.resize(width);
+            const std::span<std::int32_t> slots =
+                width > inline_slots.size() ? std::span<std::int32_t>(heap_slots)
+                                            : std::span<std::int32_t>(inline_slots.data(), width);
             std::size_t from = 0;
             while (from <= subject.size() && searcher.Search(from, slots)) {
                 all.insert(all.end(), slots.begin(), slots.end());

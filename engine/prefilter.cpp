@@ -16,13 +16,8 @@ constexpr std::uint32_t kRareFirstUnits = 40;
 
 Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
     : facts_(facts), subject_(subject) {
-    std::size_t count = 0;        // first units
-    std::uint32_t frequency = 0;  // how often they occur in prose, per 10,000 units
-    for (const UnitRange& r : facts.first_units.ranges()) {
-        count += std::size_t(r.second - r.first) + 1;
-        for (std::uint32_t u = r.first; u <= r.second && frequency <= kRareFirstUnits; ++u)
-            frequency += UnitFrequency(char16_t(u));
-    }
+    const std::size_t count = facts.first_unit_count;
+    const std::uint32_t frequency = facts.first_unit_frequency;
     const bool has_set = facts.literal_set != nullptr;
     const bool folded = facts.folded_prefix.size() >= 2 && !facts.line_anchored;
     if (!facts.prefix.empty() && (facts.prefix.size() >= 2 || !folded)) {

@@ -48,6 +48,11 @@ struct LiteralFacts {
     std::vector<UnitChoice> folded_prefix;
     bool has_first_units = false;  // every match starts with a unit of `first_units`
     CharClass first_units;
+    // How many units `first_units` holds, and how often they occur in prose per 10,000 units
+    // (UnitFrequency, summed up to kFirstUnitFrequencyCap): the prefilter's choice, made once.
+    std::size_t first_unit_count = 0;
+    std::uint32_t first_unit_frequency = 0;
+    static constexpr std::uint32_t kFirstUnitFrequencyCap = 10'000;
     // Non-empty: a bit set over PairHash of the first two units of every match (each match is
     // at least two units long); an alternation of words gets few pairs where it has many units.
     std::vector<std::uint64_t> pairs;

@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/program.h"
@@ -135,6 +136,28 @@ TEST(LazyDfa, SearchesFromEarlierPositionsAgree) {
             }
         }
     }
+}
+
+// One pattern searched from several threads at once: each search leases its own DFA from the
+// pattern's pool (one passed on without a lock, the others through the locked list), and
+// every thread gets what a search alone gets. The sanitizer build catches a DFA handed to two
+// searches or freed twice.
+TEST(LazyDfa, SearchesFromSeveralThreadsShareThePool) {
+    std::mt19937 rng(11);
+    const std::u16string subject = Dense(rng, 4000);
+    const Pattern re = Pattern::Compile(u"(\\w+)@(\\w+)|Holmes|\\d+", 0);
+    const std::string alone = Describe(re, subject, true);
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                const std::string got = Describe(re, subject, true);
+                if (got != alone) seen[t] = got;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& got : seen) EXPECT_EQ(got, "");
 }
 
 }  // namespace
