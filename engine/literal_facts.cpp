@@ -9,6 +9,7 @@
 #include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/literal_set.h"
+#include "engine/pair_screen.h"
 #include "engine/program_analysis.h"
 #include "engine/unit_scan.h"
 
@@ -334,6 +335,10 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
         facts.literal_set = LiteralSet::Build(std::move(literals));
         facts.literal_set_is_pattern = facts.literal_set && exact && p.group_count == 0;
     }
+    // The pair test's screen, where the prefilter may use that test: no literal prefix, nor
+    // a folded one, and more first units than a one-unit scan takes.
+    if (facts.prefix.empty() && facts.folded_prefix.size() < 2 && facts.first_unit_count > 4)
+        facts.pair_screen = PairScreen::For(facts.first_units, facts.pairs);
     return facts;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/literal_facts.h"
 #include "engine/literal_set.h"
+#include "engine/pair_screen.h"
 #include "engine/unit_scan.h"
 
 namespace vantello::engine {
@@ -84,6 +85,11 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
             return at == kNotFound ? kNotFound : at + 1;
         }
         case Kind::kPairs: {
+            if (facts_.pair_screen) {
+                static const ScanLevel level = BestScanLevel();
+                return facts_.pair_screen->Find(level, subject_, from,
+                                                [this](std::size_t i) { return PairAt(i); });
+            }
             const std::uint64_t* const bits = facts_.pairs.data();
             const std::uint64_t* const next_bits =
                 facts_.next_pairs.empty() ? nullptr : facts_.next_pairs.data();

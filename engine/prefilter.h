@@ -25,7 +25,8 @@
 //                weighed by the first two (three) units of every match (PairsAllow), which
 //                weeds out most false starts of case-insensitive words;
 //   kPairs       more first units, but known first two (three) units: one bit test of the pair
-//                at each position, a few cycles per unit;
+//                at each position, a few cycles per unit; with AVX2, only at the positions a
+//                vector screen of the first two units lets through (pair_screen.h);
 //   kTable       otherwise the first-unit set, one set test per unit;
 //   kNone        nothing known: every position is a candidate.
 // An empty literal fact builds no prefilter of that kind. Tested by tests/engine/semantics_test.cpp
@@ -36,6 +37,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/literal_facts.h"
 #include "engine/program.h"
 #include "engine/unit_scan.h"
 
@@ -65,6 +67,17 @@ class Prefilter {
   private:
     // Whether a match can start at `i` as far as its first three units tell (LiteralFacts::pairs).
     bool PairsAllow(std::size_t i) const;
+    // The kPairs test at i (i + 1 < n): the first two units, and the next two where known
+    // (every match then has a third unit). Inline: it runs at every position the screen passes.
+    bool PairAt(std::size_t i) const {
+        const char16_t* const text = subject_.data();
+        const std::uint32_t h = PairHash(text[i], text[i + 1]);
+        if (!((facts_.pairs[h >> 6] >> (h & 63)) & 1)) return false;
+        if (facts_.next_pairs.empty()) return true;
+        if (i + 2 >= subject_.size()) return false;
+        const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
+        return (facts_.next_pairs[g >> 6] >> (g & 63)) & 1;
+    }
 
     const LiteralFacts& facts_;
     std::u16string_view subject_;

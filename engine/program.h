@@ -37,6 +37,8 @@ class LiteralSet;
 class ClassRun;
 
 // Facts about the pattern's literals, found at compile time and used to skip ahead.
+class PairScreen;
+
 struct LiteralFacts {
     bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
     bool line_anchored =
@@ -57,7 +59,9 @@ struct LiteralFacts {
     // at least two units long); an alternation of words gets few pairs where it has many units.
     std::vector<std::uint64_t> pairs;
     std::vector<std::uint64_t> next_pairs;  // non-empty: the same for the second and third units
-    std::uint32_t min_length = 0;           // no match is shorter
+    // Non-null: a vector screen for the pair test (pair_screen.h).
+    std::shared_ptr<const PairScreen> pair_screen;
+    std::uint32_t min_length = 0;  // no match is shorter
     // Non-null: every match starts with one of these literals (literal_set.h). When
     // `literal_set_is_pattern`, the pattern is that alternation of literals and nothing more
     // (no groups, no assertions): the leftmost occurrence of the first literal in pattern order is

@@ -369,6 +369,10 @@ const Case kCases[] = {
     {u"cat|dog|eel|fox|gnu", 0, u"a cat, dogfox gn gnu", true,
      "@2:cat ; @7:dog ; @10:fox ; @17:gnu"},
     {u"cat|dog|eel|fox|gnu", I, u"CAT dOg gN", true, "@0:CAT ; @4:dOg"},
+    // The same past sixteen units, where a vector screen picks the positions the pair test
+    // sees (a match in the first round, one across two rounds, one at the end).
+    {u"cat|dog|eel|fox|gnu", I, u"xcat and the dots of a gnat, the fo fox then gnu", true,
+     "@1:cat ; @36:fox ; @45:gnu"},
     {u"ab|cd|ef|gh|ij", 0, u"xabxxij", true, "@1:ab ; @5:ij"},
     // An alternation of literals found by the multi-literal search: the first in pattern order
     // wins where several start at one position.
