@@ -3,7 +3,11 @@
 //   1. Facts first (literal_facts.cpp): a match shorter than the minimum length cannot fit; a
 //      pattern anchored at ^ (without Multiline) is tried at position 0 only.
 //   2. Skip ahead to candidate starts with the prefilter (prefilter.h: no false negatives,
-//      every match starts at a candidate).
+//      every match starts at a candidate). In automatic searches two filters narrow it: the
+//      window filter drops candidates whose window lacks a required later literal
+//      (window_filter.h), and where the prefilter would test every unit, matches that begin
+//      with runs of unit classes and a literal take their candidates from the literal instead
+//      (inner_literal.h).
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the prefilter's
 //        substring search alone gives the match, no matcher runs; the same for an alternation
