@@ -14,23 +14,21 @@ namespace {
 // lookahead, a backreference, Match).
 std::vector<std::uint32_t> ConsumersReached(const Program& program, std::uint32_t pc) {
     std::vector<std::uint32_t> consumers;
-    std::vector<bool> seen(program.code.size(), false);
-    std::vector<std::uint32_t> stack{pc};
-    while (!stack.empty()) {
-        const std::uint32_t at = stack.back();
-        stack.pop_back();
-        if (seen[at]) continue;
-        seen[at] = true;
-        const Opcode op = program.code[at].op;
-        if (IsConsuming(op)) {
-            consumers.push_back(at);
-            continue;
-        }
-        if (op != Opcode::kSplit && op != Opcode::kJump && op != Opcode::kGroupStart &&
-            op != Opcode::kGroupEnd)
-            return {Program::kNone};
-        ForEachEpsilonSuccessor(program, at, [&](std::uint32_t next) { stack.push_back(next); });
-    }
+    bool plain = true;
+    WalkEntryClosure(
+        program,
+        [&](std::uint32_t at) {
+            const Opcode op = program.code[at].op;
+            if (IsConsuming(op)) {
+                consumers.push_back(at);
+                return true;
+            }
+            plain = plain && (op == Opcode::kSplit || op == Opcode::kJump ||
+                              op == Opcode::kGroupStart || op == Opcode::kGroupEnd);
+            return !plain;
+        },
+        pc);
+    if (!plain) return {Program::kNone};
     return consumers;
 }
 
@@ -89,10 +87,9 @@ std::shared_ptr<const InnerLiteral> InnerLiteral::For(const Program& program) {
 InnerLiteral::Scan::Scan(const InnerLiteral& filter, std::u16string_view subject)
     : filter_(filter), subject_(subject) {}
 
-std::size_t InnerLiteral::Scan::RunStart(std::size_t from, std::size_t end, const CharClass& a,
-                                         const CharClass* b) const {
-    while (end > from && (a.Contains(subject_[end - 1]) || (b && b->Contains(subject_[end - 1]))))
-        --end;
+std::size_t InnerLiteral::Scan::RunStart(std::size_t from, std::size_t end,
+                                         const CharClass& run) const {
+    while (end > from && run.Contains(subject_[end - 1])) --end;
     return end;
 }
 
@@ -104,10 +101,10 @@ void InnerLiteral::Scan::ScanFrom(std::size_t from) const {
                       : FindUnits(subject_, from, literal);
     if (occurrence_ == kNotFound) return;
     const std::vector<CharClass>& runs = filter_.runs_;
-    last_run_ = RunStart(from, occurrence_, runs.back(), nullptr);
+    last_run_ = RunStart(from, occurrence_, runs.back());
     if (runs.size() == 2) {
-        first_run_ = RunStart(from, last_run_, runs[0], nullptr);
-        first_class_run_ = RunStart(from, occurrence_, runs[0], nullptr);
+        first_run_ = RunStart(from, last_run_, runs[0]);
+        first_class_run_ = RunStart(from, occurrence_, runs[0]);
     }
 }
 

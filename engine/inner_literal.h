@@ -58,10 +58,8 @@ class InnerLiteral {
       private:
         // Finds the first occurrence at or after `from` and the runs before it.
         void ScanFrom(std::size_t from) const;
-        // The first i in [from, end) such that every unit in [i, end) is in `a` or `b` (b may be
-        // null).
-        std::size_t RunStart(std::size_t from, std::size_t end, const CharClass& a,
-                             const CharClass* b) const;
+        // The first i in [from, end] such that every unit in [i, end) is in `run`.
+        std::size_t RunStart(std::size_t from, std::size_t end, const CharClass& run) const;
 
         const InnerLiteral& filter_;
         std::u16string_view subject_;

@@ -49,26 +49,6 @@ std::uint32_t MinLength(const Program& p) {
     return 0;  // the safe answer without checks
 }
 
-// Walks every path from the entry up to its first consuming instruction; `stop` decides per
-// instruction whether the path ends there (true) and may veto the fact.
-template <typename Stop>
-void WalkEntryClosure(const Program& p, Stop stop, std::uint32_t entry = 0) {
-    std::vector<bool> seen(p.code.size(), false);
-    std::vector<std::uint32_t> work{entry};
-    seen[entry] = true;
-    while (!work.empty()) {
-        const std::uint32_t pc = work.back();
-        work.pop_back();
-        if (stop(pc)) continue;
-        ForEachEpsilonSuccessor(p, pc, [&](std::uint32_t next) {
-            if (!seen[next]) {
-                seen[next] = true;
-                work.push_back(next);
-            }
-        });
-    }
-}
-
 // The units a consuming instruction accepts, or false when there are more than `limit`.
 bool UnitsOf(const Program& p, const Inst& inst, std::size_t limit, std::vector<char16_t>& out) {
     out.clear();

@@ -14,4 +14,10 @@ inline std::uint32_t PairHash(char16_t a, char16_t b) noexcept {
            0xFFFF;
 }
 
+// Whether the pair bit set `bits` (LiteralFacts::pairs, next_pairs) holds the units a, b.
+inline bool HasPair(const std::uint64_t* bits, char16_t a, char16_t b) noexcept {
+    const std::uint32_t h = PairHash(a, b);
+    return (bits[h >> 6] >> (h & 63)) & 1;
+}
+
 }  // namespace vantello::engine

@@ -14,11 +14,6 @@
 namespace vantello::engine {
 namespace {
 
-bool PairBit(const std::vector<std::uint64_t>& pairs, char16_t a, char16_t b) {
-    const std::uint32_t h = PairHash(a, b);
-    return (pairs[h >> 6] >> (h & 63)) & 1;
-}
-
 // Marks `unit` (ASCII) as one of bucket k's in a pair of nibble tables.
 void Add(std::uint8_t (&low)[16], std::uint8_t (&high)[16], char16_t unit, unsigned k) {
     low[unit & 15] |= std::uint8_t(1u << k);
@@ -40,7 +35,7 @@ std::shared_ptr<const PairScreen> PairScreen::For(const CharClass& first_units,
         if (!first_units.Contains(a)) continue;
         std::bitset<128> followers;
         for (char16_t b = 0; b < 128; ++b)
-            if (PairBit(pairs, a, b)) followers.set(b);
+            if (HasPair(pairs.data(), a, b)) followers.set(b);
         if (followers.none()) continue;  // only units beyond ASCII follow it
         auto same = std::find_if(groups.begin(), groups.end(),
                                  [&](const Bucket& g) { return g.seconds == followers; });

@@ -54,11 +54,9 @@ bool Prefilter::PairsAllow(std::size_t i) const {
     const char16_t* const text = subject_.data();
     const std::size_t n = subject_.size();
     if (facts_.pairs.empty() || i + 1 >= n) return true;
-    const std::uint32_t h = PairHash(text[i], text[i + 1]);
-    if (!((facts_.pairs[h >> 6] >> (h & 63)) & 1)) return false;
+    if (!HasPair(facts_.pairs.data(), text[i], text[i + 1])) return false;
     if (facts_.next_pairs.empty() || i + 2 >= n) return true;
-    const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
-    return (facts_.next_pairs[g >> 6] >> (g & 63)) & 1;
+    return HasPair(facts_.next_pairs.data(), text[i + 1], text[i + 2]);
 }
 
 std::size_t Prefilter::NextCandidate(std::size_t from) const {
@@ -90,19 +88,8 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
                 return facts_.pair_screen->Find(level, subject_, from,
                                                 [this](std::size_t i) { return PairAt(i); });
             }
-            const std::uint64_t* const bits = facts_.pairs.data();
-            const std::uint64_t* const next_bits =
-                facts_.next_pairs.empty() ? nullptr : facts_.next_pairs.data();
-            const char16_t* const text = subject_.data();
-            const std::size_t n = subject_.size();
-            for (std::size_t i = from; i + 1 < n; ++i) {
-                const std::uint32_t h = PairHash(text[i], text[i + 1]);
-                if (!((bits[h >> 6] >> (h & 63)) & 1)) continue;
-                if (!next_bits) return i;
-                if (i + 2 >= n) break;  // every match has a third unit
-                const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
-                if ((next_bits[g >> 6] >> (g & 63)) & 1) return i;
-            }
+            for (std::size_t i = from; i + 1 < subject_.size(); ++i)
+                if (PairAt(i)) return i;
             return kNotFound;
         }
         case Kind::kTable:

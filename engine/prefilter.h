@@ -71,12 +71,10 @@ class Prefilter {
     // (every match then has a third unit). Inline: it runs at every position the screen passes.
     bool PairAt(std::size_t i) const {
         const char16_t* const text = subject_.data();
-        const std::uint32_t h = PairHash(text[i], text[i + 1]);
-        if (!((facts_.pairs[h >> 6] >> (h & 63)) & 1)) return false;
+        if (!HasPair(facts_.pairs.data(), text[i], text[i + 1])) return false;
         if (facts_.next_pairs.empty()) return true;
-        if (i + 2 >= subject_.size()) return false;
-        const std::uint32_t g = PairHash(text[i + 1], text[i + 2]);
-        return (facts_.next_pairs[g >> 6] >> (g & 63)) & 1;
+        return i + 2 < subject_.size() &&
+               HasPair(facts_.next_pairs.data(), text[i + 1], text[i + 2]);
     }
 
     const LiteralFacts& facts_;

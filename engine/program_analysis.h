@@ -43,6 +43,27 @@ void ForEachEpsilonSuccessor(const Program& program, std::uint32_t pc, Visit vis
     }
 }
 
+// Walks every path from `entry` (the program's start by default) along the epsilon edges above,
+// each instruction once; `stop` is called on each and ends the path there when it returns true
+// (at a consuming instruction, or where the caller has seen enough).
+template <typename Stop>
+void WalkEntryClosure(const Program& p, Stop stop, std::uint32_t entry = 0) {
+    std::vector<bool> seen(p.code.size(), false);
+    std::vector<std::uint32_t> work{entry};
+    seen[entry] = true;
+    while (!work.empty()) {
+        const std::uint32_t pc = work.back();
+        work.pop_back();
+        if (stop(pc)) continue;
+        ForEachEpsilonSuccessor(p, pc, [&](std::uint32_t next) {
+            if (!seen[next]) {
+                seen[next] = true;
+                work.push_back(next);
+            }
+        });
+    }
+}
+
 // Per instruction: whether it is a join point, an instruction with two or more ways in (the
 // entry counts as one, then falling through, Split and Jump targets, a lookahead's continuation,
 // reached from its LookStart and its LookEnd). Every other instruction has one predecessor, so

@@ -61,8 +61,7 @@ TEST(PairScreen, VectorRoundsKeepEveryPositionThePairTestKeeps) {
         for (std::size_t length : {std::size_t(600), std::size_t(17), std::size_t(40)}) {
             const std::u16string text = MixedText(rng, length);
             auto pair_test = [&](std::size_t i) {
-                const std::uint32_t h = PairHash(text[i], text[i + 1]);
-                return ((facts.pairs[h >> 6] >> (h & 63)) & 1) != 0;
+                return HasPair(facts.pairs.data(), text[i], text[i + 1]);
             };
             for (std::size_t from = 0; from <= text.size(); ++from) {
                 // The portable level runs no screen: the pair test at every position.
