@@ -8,6 +8,7 @@
 
 #include "engine/check.h"
 #include "engine/instruction.h"
+#include "engine/lead_scan.h"
 #include "engine/literal_set.h"
 #include "engine/pair_screen.h"
 #include "engine/program_analysis.h"
@@ -312,6 +313,7 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
             facts.prefix = literals[0];
             return facts;
         }
+        facts.lead_scan = LeadScan::For(literals);
         facts.literal_set = LiteralSet::Build(std::move(literals));
         facts.literal_set_is_pattern = facts.literal_set && exact && p.group_count == 0;
     }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "engine/lead_scan.h"
 #include "engine/literal_facts.h"
 #include "engine/literal_set.h"
 #include "engine/pair_screen.h"
@@ -70,6 +71,7 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
         case Kind::kLiteralSet:
             return facts_.literal_set->Find(subject_, from);
         case Kind::kUnits: {
+            if (facts_.lead_scan) return facts_.lead_scan->Find(subject_, from);
             const std::span<const char16_t> units(units_, unit_count_);
             for (std::size_t at = from;; ++at) {
                 at = FindAnyUnit(subject_, at, units);

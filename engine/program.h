@@ -38,6 +38,7 @@ class ClassRun;
 
 // Facts about the pattern's literals, found at compile time and used to skip ahead.
 class PairScreen;
+class LeadScan;
 
 struct LiteralFacts {
     bool anchored_start = false;  // every match starts at position 0 (^ without Multiline)
@@ -61,6 +62,9 @@ struct LiteralFacts {
     std::vector<std::uint64_t> next_pairs;  // non-empty: the same for the second and third units
     // Non-null: a vector screen for the pair test (pair_screen.h).
     std::shared_ptr<const PairScreen> pair_screen;
+    // Non-null: every match starts with one of a few literals, found by their first units
+    // (lead_scan.h).
+    std::shared_ptr<const LeadScan> lead_scan;
     std::uint32_t min_length = 0;  // no match is shorter
     // Non-null: every match starts with one of these literals (literal_set.h). When
     // `literal_set_is_pattern`, the pattern is that alternation of literals and nothing more

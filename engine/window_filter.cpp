@@ -7,10 +7,41 @@
 
 #include "engine/instruction.h"
 #include "engine/program_analysis.h"
+#include "engine/unit_scan.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VANTELLO_WINDOW_X86 1
+#endif
 
 namespace vantello::engine {
 
 namespace {
+
+#if defined(VANTELLO_WINDOW_X86)
+// Whether `literal` (two units or more) starts at some i in [first, last] (its units all within
+// the text): 32 starts at a time are tested for its first two units with masked loads, which
+// read no unit past last + 1, and only those are compared in full.
+__attribute__((target("avx512bw"))) bool OccursAvx512(const char16_t* units, std::size_t first,
+                                                      std::size_t last,
+                                                      std::u16string_view literal) {
+    const __m512i u0 = _mm512_set1_epi16(std::int16_t(literal[0]));
+    const __m512i u1 = _mm512_set1_epi16(std::int16_t(literal[1]));
+    for (std::size_t i = first; i <= last; i += 32) {
+        const std::size_t count = std::min<std::size_t>(32, last - i + 1);
+        const __mmask32 lanes = count == 32 ? __mmask32(~0u) : __mmask32((1u << count) - 1);
+        __mmask32 hits =
+            _mm512_mask_cmpeq_epi16_mask(lanes, _mm512_maskz_loadu_epi16(lanes, units + i), u0);
+        if (hits == 0) continue;
+        hits &= _mm512_cmpeq_epi16_mask(_mm512_maskz_loadu_epi16(lanes, units + i + 1), u1);
+        for (; hits != 0; hits &= hits - 1) {
+            const std::size_t at = i + std::size_t(__builtin_ctz(hits));
+            if (std::equal(literal.begin() + 2, literal.end(), units + at + 2)) return true;
+        }
+    }
+    return false;
+}
+#endif
 
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
@@ -147,18 +178,29 @@ std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
 }
 
 bool WindowFilter::Allows(std::u16string_view text, std::size_t start) const {
-    // Windows are short (kMaxWindow at most, mostly a few dozen units): a plain loop per literal
-    // costs less than setting up a vectorised search.
+    static const ScanLevel level = BestScanLevel();
+    return Allows(level, text, start);
+}
+
+bool WindowFilter::Allows(ScanLevel level, std::u16string_view text, std::size_t start) const {
+    const bool vector = level == ScanLevel::kAvx512 && BestScanLevel() == ScanLevel::kAvx512;
     const std::size_t window_end = std::min(text.size(), start + max_length_);
     const char16_t* const units = text.data();
     for (const Required& r : required_) {
         const std::size_t length = r.literal.size();
         if (start + r.min_offset + length > window_end) continue;
-        const char16_t first = r.literal[0];
-        const char16_t* const rest = r.literal.data() + 1;
+        const std::size_t first = start + r.min_offset;
         const std::size_t last = window_end - length;
-        for (std::size_t i = start + r.min_offset; i <= last; ++i)
-            if (units[i] == first && std::equal(rest, rest + length - 1, units + i + 1))
+#if defined(VANTELLO_WINDOW_X86)
+        if (vector) {
+            if (OccursAvx512(units, first, last, r.literal)) return true;
+            continue;
+        }
+#endif
+        // Windows are short: a plain loop costs less than setting up a substring search.
+        const char16_t* const rest = r.literal.data() + 1;
+        for (std::size_t i = first; i <= last; ++i)
+            if (units[i] == r.literal[0] && std::equal(rest, rest + length - 1, units + i + 1))
                 return true;
     }
     return false;

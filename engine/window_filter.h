@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/program.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
@@ -31,8 +32,10 @@ class WindowFilter {
     // offset of at least one unit.
     static std::shared_ptr<const WindowFilter> For(const Program& program);
 
-    // False only if no match can start at `start`.
+    // False only if no match can start at `start`. With AVX-512BW each literal's window is
+    // tested 32 starts at a time; the overload taking a level lets tests run every level.
     bool Allows(std::u16string_view text, std::size_t start) const;
+    bool Allows(ScanLevel level, std::u16string_view text, std::size_t start) const;
 
     struct Required {
         std::u16string literal;

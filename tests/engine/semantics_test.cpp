@@ -341,6 +341,12 @@ const Case kCases[] = {
     {u"ab.{0,3}cd", 0, u"ab123cd ab1234cd abcd xcd ab1c", true, "@0:ab123cd ; @17:abcd"},
     {u"Ho.{0,4}Wa|Wa.{0,4}Ho", 0, u"Ho Ho Wa Wa12345Ho Wa WaHo", true,
      "@0:Ho Ho Wa ; @16:Ho Wa Wa"},
+    // Candidates from the literals' first three units, 32 starts at a time: near misses
+    // (Hol, Wat, Watso, Holme) and a match past the first vector.
+    {u"Holmes.{0,8}Watson|Watson.{0,8}Holmes", 0,
+     u"Ho Hol Wat Wa Holmes, Watson! Watso Holmes Holme xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx "
+     u"Watson met Holmes",
+     true, "@14:Holmes, Watson ; @84:Watson met Holmes"},
     {u"(?:x|yz)abc", 0, u"xab yzabc xabc", true, "@4:yzabc ; @10:xabc"},
     {u"a(bc|d)", 0, u"ad abc", true, "@0:ad,d ; @3:abc,bc"},
     {u"(\\w)(bc|de)\\b", 0, u"abc xbcd yde", true, "@0:abc,a,bc ; @9:yde,y,de"},

@@ -71,8 +71,30 @@ TEST(WindowFilter, RejectsOnlyStartsWhoseWindowLacksTheLiteral) {
         {u"cdab", 2, false},      // an occurrence before the candidate does not count
     };
     for (const auto& c : cases)
-        EXPECT_EQ(filter.Allows(c.text, c.start), c.allowed)
-            << Printable(c.text) << " @" << c.start;
+        for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kAvx512})
+            EXPECT_EQ(filter.Allows(level, c.text, c.start), c.allowed)
+                << Printable(c.text) << " @" << c.start << " level " << int(level);
+}
+
+// Windows longer than a vector of starts, occurrences at every offset, decoys that share the
+// literal's first unit or first two units: every level gives the plain loop's answer.
+TEST(WindowFilter, EveryLevelAgreesOnLongWindows) {
+    const Pattern re = Pattern::Compile(u"ab.{0,70}cde", 0);
+    const WindowFilter& filter = *re.program().window_filter;
+    for (std::size_t offset = 2; offset < 80; ++offset) {
+        for (const std::u16string decoy : {u"", u"c", u"cd", u"cdx"}) {
+            std::u16string text = u"ab" + std::u16string(offset - 2, u'.');
+            text += decoy + u"..cde";
+            for (std::size_t cut : {text.size(), text.size() - 1}) {
+                const std::u16string_view view(text.data(), cut);
+                const bool expected = filter.Allows(ScanLevel::kPortable, view, 0);
+                EXPECT_EQ(expected, offset + decoy.size() + 5 <= 75 && cut == text.size())
+                    << offset << " " << Printable(decoy.c_str());
+                EXPECT_EQ(filter.Allows(ScanLevel::kAvx512, view, 0), expected)
+                    << offset << " " << Printable(decoy.c_str()) << " cut " << cut;
+            }
+        }
+    }
 }
 
 }  // namespace
