@@ -12,6 +12,9 @@ namespace vantello::engine {
 
 namespace {
 
+// Units a loop state's skip tests one by one before it scans with vectors.
+constexpr std::size_t kInlineSkip = 8;
+
 // What a state knows of the unit before it: always the same kind (yes or no), or not (mixed).
 enum class Known : std::uint8_t { kNo, kYes, kMixed };
 
@@ -180,7 +183,7 @@ class Builder {
                         break;
                     case Opcode::kGroupStart:
                     case Opcode::kGroupEnd:
-                        path_.push_back(in.a << 1 | (in.op == Opcode::kGroupEnd ? 1 : 0));
+                        path_.push_back(2 * in.a + (in.op == Opcode::kGroupEnd ? 1 : 0));
                         ++pc;
                         go_on = true;
                         break;
@@ -244,24 +247,16 @@ std::shared_ptr<const OnePassPlan> OnePassPlan::For(const Program& program) {
 OnePass::OnePass(const Program& program, std::shared_ptr<const OnePassPlan> plan)
     : program_(program),
       plan_(std::move(plan)),
-      values_(program.ValueCount(), -1),
-      fallback_(program.ValueCount(), -1) {
+      values_(program.SlotCount(), -1),
+      fallback_(program.SlotCount(), -1) {
     VANTELLO_ENGINE_CHECK(plan_ != nullptr);
 }
 
 // Inlined in the scan: group marks come every few units in capture-heavy patterns.
 inline void OnePass::ApplyMarks(std::uint32_t list, std::int32_t pos, std::int32_t* values) const {
-    const std::uint32_t* mark = plan_->marks.data() + plan_->mark_lists[list];
-    const std::uint32_t pending_base = program_.PendingStart(0);
-    for (; *mark != OnePassPlan::kNone; ++mark) {
-        const std::uint32_t group = *mark >> 1;
-        if (*mark & 1) {
-            values[2 * group] = values[pending_base + group];
-            values[2 * group + 1] = pos;
-        } else {
-            values[pending_base + group] = pos;
-        }
-    }
+    for (const std::uint32_t* slot = plan_->marks.data() + plan_->mark_lists[list];
+         *slot != OnePassPlan::kNone; ++slot)
+        values[*slot] = pos;
 }
 
 OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t start,
@@ -306,13 +301,19 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
         ++pos;
         if (cell.next == state && plan.skip_of_row[state] != 0) {
             // Looping in a state with few exit units: every unit before the next of them keeps
-            // the state, with no marks and no match.
+            // the state, with no marks and no match. Most runs are short (fields of a few
+            // units): the next few units are tested here before a vector scan is set up.
             const UnitChoice& exits = plan.skips[plan.skip_of_row[state] - 1u];
-            const std::size_t exit =
-                exits.count == 0 ? kNotFound
-                                 : FindAnyUnit(subject.substr(0, window_end), pos,
-                                               std::span<const char16_t>(exits.units, exits.count));
-            pos = exit == kNotFound ? window_end : exit;
+            const std::size_t near_end = std::min(window_end, pos + kInlineSkip);
+            while (pos < near_end && !exits.Accepts(text[pos])) ++pos;
+            if (pos == near_end && pos < window_end) {
+                const std::size_t exit =
+                    exits.count == 0
+                        ? kNotFound
+                        : FindAnyUnit(subject.substr(0, window_end), pos,
+                                      std::span<const char16_t>(exits.units, exits.count));
+                pos = exit == kNotFound ? window_end : exit;
+            }
         }
         state = cell.next;
     }

@@ -50,7 +50,11 @@ struct OnePassPlan {
     // The start state's row (offset in cells) by what precedes the start: another unit, a word
     // unit, a line break (or nothing: the start of the subject).
     std::uint32_t start_after_other = 0, start_after_word = 0, start_after_line = 0;
-    // Group marks: lists of (group << 1 | is_end), each ended by kNone; list 0 is empty.
+    // Group marks: lists of the capture slots to set to the position (2 * group for a group's
+    // start, 2 * group + 1 for its end), each ended by kNone; list 0 is empty. A start is
+    // written at once, not kept pending until the group's end as the backtracker does: a
+    // one-pass scan never comes back to an earlier iteration, and a match it falls back to
+    // has its values copied when it is reached.
     std::vector<std::uint32_t> marks;
     std::vector<std::uint32_t> mark_lists;  // per list: its first entry in `marks`
     std::uint32_t max_marks = 0;            // the longest list: a step's most work

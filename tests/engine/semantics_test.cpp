@@ -325,6 +325,10 @@ const Case kCases[] = {
     {u"^(a[\\s\\S]*?)b", M, u"a\nxb\nab", true, "@0:a\\u000Axb,a\\u000Ax ; @5:ab,a"},
     {u"^(a.*?)", M, u"abc\nad", true, "@0:a,a ; @4:a,a"},
     {u"^(\\w+) (\\w+)$", M, u"ab cd\r\nef gh \nij kl", true, "@0:ab cd,ab,cd ; @14:ij kl,ij,kl"},
+    // Loop states skip their runs: fields shorter and longer than the units tested one by one.
+    {u"^([^;]+);([^;]*)$", M, u"abcdefgh;x\nabcdefghijklmnop;\n;y\nabcdefghi;zz", true,
+     "@0:abcdefgh;x,abcdefgh,x ; @11:abcdefghijklmnop;,abcdefghijklmnop, ; "
+     "@32:abcdefghi;zz,abcdefghi,zz"},
     {u"^([^ ]+) (.*?) \\{([^}]*)\\}$", M, u"d1 x {y} z {w}\nd2 {a}\n\nd3 q {}", true,
      "@0:d1 x {y} z {w},d1,x {y} z,w ; @22:\\u000Ad3 q {},\\u000Ad3,q,"},
     {u"^|x", M, u"x\n", true, "@0: ; @2:"},
