@@ -2,7 +2,6 @@
 #include "engine/pattern.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <limits>
 #include <mutex>
@@ -184,17 +183,18 @@ void Pattern::FindAll(std::u16string_view subject, bool global, MatchList& out, 
             const std::shared_ptr<const Program> program = ProgramFor(subject.size());
             Searcher searcher(*program, subject, MatcherChoice::kAuto,
                               limits ? *limits : SearchLimits{});
-            // The slots of one match, on the stack for up to 15 groups.
+            // Each search writes its match's slots straight into the list's end (no copy per
+            // match); the space a failed search was given is taken back.
             const std::size_t width = program_->SlotCount();
-            std::array<std::int32_t, 32> inline_slots;
-            std::vector<std::int32_t> heap_slots;
-            if (width > inline_slots.size()) heap_slots.resize(width);
-            const std::span<std::int32_t> slots =
-                width > inline_slots.size() ? std::span<std::int32_t>(heap_slots)
-                                            : std::span<std::int32_t>(inline_slots.data(), width);
             std::size_t from = 0;
-            while (from <= subject.size() && searcher.Search(from, slots)) {
-                all.insert(all.end(), slots.begin(), slots.end());
+            while (from <= subject.size()) {
+                const std::size_t at = all.size();
+                all.resize(at + width);
+                const std::span<std::int32_t> slots(all.data() + at, width);
+                if (!searcher.Search(from, slots)) {
+                    all.resize(at);
+                    break;
+                }
                 if (!global) break;
                 // After an empty match the next search starts one unit further on.
                 from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
