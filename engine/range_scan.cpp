@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "engine/count_dispatch.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -36,10 +35,11 @@ __m128i Load(const char16_t* p) {
 // All ones in the lanes of `v` whose unit is in one of the first kCount ranges: u is in
 // [low, low + width] when u - low (wrapping) saturates to 0 once width is subtracted.
 template <std::size_t kCount>
-__m128i In(__m128i v, const char16_t (*low)[8], const char16_t (*width)[8]) {
+__m128i In(__m128i v, const char16_t (*low)[8], const char16_t (*width)[8],
+           std::size_t count = kCount) {
     const __m128i zero = _mm_setzero_si128();
     __m128i in = zero;
-    for (std::size_t k = 0; k < kCount; ++k) {
+    for (std::size_t k = 0; k < kCount && k < count; ++k) {
         const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(low[k]));
         const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(width[k]));
         in = _mm_or_si128(in, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, l), w), zero));
@@ -118,6 +118,29 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
 #endif
     while (i < n && !holds(i)) ++i;
     return i;
+}
+
+std::size_t UnitRanges::FindLazyExit(const char16_t* text, std::size_t i, std::size_t n,
+                                     const UnitRanges& body, const UnitRanges& second) const {
+#if defined(__SSE2__)
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = Load(text + i);
+        const __m128i in_run = In<4>(here, lane_low_, lane_width_, count_);
+        const __m128i in_body = In<4>(here, body.lane_low_, body.lane_width_, body.count_);
+        const __m128i next =
+            In<4>(Load(text + i + 1), second.lane_low_, second.lane_width_, second.count_);
+        // Outside the run, and outside the body or before a second unit.
+        const __m128i exit = _mm_andnot_si128(
+            in_run, _mm_or_si128(_mm_andnot_si128(in_body, _mm_set1_epi8(-1)), next));
+        const unsigned mask = unsigned(_mm_movemask_epi8(exit));
+        if (mask) return i + FirstLane(mask);
+    }
+#endif
+    for (; i < n; ++i)
+        if (!Contains(text[i]) &&
+            (!body.Contains(text[i]) || i + 1 == n || second.Contains(text[i + 1])))
+            return i;
+    return n;
 }
 
 std::size_t UnitRanges::SpanEnd(const char16_t* text, std::size_t i, std::size_t n) const {

@@ -36,6 +36,14 @@ class UnitRanges {
     std::size_t FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
                                bool boundary) const;
 
+    // A lazy loop's exit when its continuation starts with two units (`.*?` before ` \{`): the
+    // first j in [i, n) whose unit is outside this set and either outside `body` or followed
+    // by a unit of `second` (or by n: j + 1 == n); n when there is none. Units the
+    // continuation starts with but whose next unit it cannot take are passed over in the same
+    // vector step, not one call each.
+    std::size_t FindLazyExit(const char16_t* text, std::size_t i, std::size_t n,
+                             const UnitRanges& body, const UnitRanges& second) const;
+
   private:
     template <std::size_t kCount>
     std::size_t SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const;

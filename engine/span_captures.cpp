@@ -139,6 +139,9 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
             loop.scan = Loop::Scan::kSpanEnd;
         else if (loop.scan_ranges.Assign(loop.run.Negated()))
             loop.scan = Loop::Scan::kFindStop;
+        loop.pair_scan = loop.has_second && loop.scan == Loop::Scan::kSpanEnd &&
+                         loop.body_ranges.Assign(loop.body_units) &&
+                         loop.second_ranges.Assign(loop.second);
         plan->loops[s] = std::move(loop);
     }
     return plan;
@@ -262,16 +265,22 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
                     } else if (loop.kind == LoopKind::kLazySkip) {
                         // Where the continuation cannot start, the lazy loop can only go on.
                         const std::int32_t from = pos;
-                        for (;;) {
-                            pos =
-                                std::int32_t(loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
-                            // A unit the continuation can start with but whose next unit it
-                            // cannot take: the loop goes on over it.
-                            if (!loop.has_second || pos + 1 >= end ||
-                                !loop.body_units.Contains(text[pos]) ||
-                                loop.second.Contains(text[pos + 1]))
-                                break;
-                            ++pos;
+                        if (loop.pair_scan) {
+                            pos = std::int32_t(loop.scan_ranges.FindLazyExit(
+                                text, std::size_t(pos), std::size_t(end), loop.body_ranges,
+                                loop.second_ranges));
+                        } else {
+                            for (;;) {
+                                pos = std::int32_t(
+                                    loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
+                                // A unit the continuation can start with but whose next unit it
+                                // cannot take: the loop goes on over it.
+                                if (!loop.has_second || pos + 1 >= end ||
+                                    !loop.body_units.Contains(text[pos]) ||
+                                    loop.second.Contains(text[pos + 1]))
+                                    break;
+                                ++pos;
+                            }
                         }
                         if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) break;  // the same Split, entered anew further on

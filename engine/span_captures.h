@@ -50,6 +50,10 @@ struct SpanCapturePlan {
         CharClass second;      // has_second: what the continuation's second unit can be
         enum class Scan : std::uint8_t { kEachUnit, kSpanEnd, kFindStop } scan = Scan::kEachUnit;
         UnitRanges scan_ranges;  // kSpanEnd: `run`; kFindStop: its complement
+        // has_second with kSpanEnd, when the body and the second units are a few ranges too:
+        // the exit is found in one scan (UnitRanges::FindLazyExit).
+        bool pair_scan = false;
+        UnitRanges body_ranges, second_ranges;
 
         // The first j in [i, n) whose unit `run` does not hold; n when there is none.
         std::size_t RunEnd(const char16_t* text, std::size_t i, std::size_t n) const {

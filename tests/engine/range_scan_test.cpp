@@ -59,5 +59,47 @@ TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
     EXPECT_FALSE(ranges.Assign(CharClass()));
 }
 
+// A lazy loop's exit (`.*?` before ` {`, `[^\]]*?` before `]:`): the first unit outside the run
+// that is outside the body or followed by a second unit (or by the end), from every start.
+TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
+    const struct {
+        CharClass run, body, second;
+    } loops[] = {
+        {CharClass({{u'\n', u'\n'}, {u'\r', u'\r'}, {u' ', u' '}}).Negated(),
+         CharClass({{u'\n', u'\n'}, {u'\r', u'\r'}}).Negated(), CharClass({{u'{', u'{'}})},
+        {CharClass({{u']', u']'}}).Negated(), CharClass({{u']', u']'}}).Negated(),
+         CharClass({{u':', u':'}})},
+        {CharClass({{u'a', u'z'}}), CharClass({{u'a', u'z'}, {u' ', u' '}}),
+         CharClass({{u'0', u'9'}, {u'{', u'{'}})},
+    };
+    const std::u16string alphabet = u"ab {{{\n]:: 9x\uFFFF";
+    std::uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const auto& loop : loops) {
+        UnitRanges run, body, second;
+        ASSERT_TRUE(run.Assign(loop.run) && body.Assign(loop.body) && second.Assign(loop.second));
+        for (std::size_t length = 0; length < 40; ++length) {
+            for (int round = 0; round < 8; ++round) {
+                std::u16string text;
+                for (std::size_t k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
+                const char16_t* t = text.data();
+                const std::size_t n = text.size();
+                for (std::size_t i = 0; i <= n; ++i) {
+                    std::size_t exit = i;
+                    while (exit < n && (loop.run.Contains(t[exit]) ||
+                                        (loop.body.Contains(t[exit]) && exit + 1 < n &&
+                                         !loop.second.Contains(t[exit + 1]))))
+                        ++exit;
+                    EXPECT_EQ(run.FindLazyExit(t, i, n, body, second), exit)
+                        << length << " from " << i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantello::engine::testing

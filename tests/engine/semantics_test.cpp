@@ -325,6 +325,11 @@ const Case kCases[] = {
     {u"^(a[\\s\\S]*?)b", M, u"a\nxb\nab", true, "@0:a\\u000Axb,a\\u000Ax ; @5:ab,a"},
     {u"^(a.*?)", M, u"abc\nad", true, "@0:a,a ; @4:a,a"},
     {u"^(\\w+) (\\w+)$", M, u"ab cd\r\nef gh \nij kl", true, "@0:ab cd,ab,cd ; @14:ij kl,ij,kl"},
+    // A lazy loop before two units passes over the first unit where the second does not
+    // follow, and comes back to it when a later test fails ($ after the first {x}).
+    {u"^(.*?) \\{([^}]*)\\}$", M, u"a b c d e f g {x} h i j k l m n o p {y}\nshort {z}\n {}", true,
+     "@0:a b c d e f g {x} h i j k l m n o p {y},a b c d e f g {x} h i j k l m n o p,y ; "
+     "@40:short {z},short,z ; @50: {},,"},
     // Loop states skip their runs: fields shorter and longer than the units tested one by one.
     {u"^([^;]+);([^;]*)$", M, u"abcdefgh;x\nabcdefghijklmnop;\n;y\nabcdefghi;zz", true,
      "@0:abcdefgh;x,abcdefgh,x ; @11:abcdefghijklmnop;,abcdefghijklmnop, ; "
