@@ -38,8 +38,10 @@ class Builder {
         for (const std::uint32_t bound : bounds) representative_.push_back(char16_t(bound));
         end_column_ = std::uint32_t(representative_.size());
         plan_.columns = end_column_ + 1;
+        if (program_.SlotCount() >= 0xFFFF) return false;
         plan_.marks.push_back(OnePassPlan::kNone);
         plan_.mark_lists.push_back(0);
+        plan_.first_marks.push_back(FirstMarks({}));
         list_ids_.emplace(std::vector<std::uint32_t>{}, 0);
         state_after_.assign(program_.code.size(), OnePassPlan::kNone);
         seen_.assign(program_.code.size(), 0);
@@ -123,6 +125,13 @@ class Builder {
         return state_after_[pc] = AddState(pc + 1, line, word);
     }
 
+    std::uint64_t FirstMarks(const std::vector<std::uint32_t>& path) const {
+        const std::uint64_t scratch = program_.SlotCount();
+        const std::uint64_t a = path.size() > 0 ? path[0] : scratch;
+        const std::uint64_t b = path.size() > 1 ? path[1] : scratch;
+        return a | b << 16 | (path.size() > 2 ? OnePassPlan::kMoreMarks : 0);
+    }
+
     // The index of a list of group marks (deduplicated); false past the cell's 16 bits.
     bool Intern(const std::vector<std::uint32_t>& path, std::uint16_t& id) {
         const auto found = list_ids_.find(path);
@@ -135,6 +144,7 @@ class Builder {
         plan_.mark_lists.push_back(std::uint32_t(plan_.marks.size()));
         plan_.marks.insert(plan_.marks.end(), path.begin(), path.end());
         plan_.marks.push_back(OnePassPlan::kNone);
+        plan_.first_marks.push_back(FirstMarks(path));
         plan_.max_marks = std::max(plan_.max_marks, std::uint32_t(path.size()));
         list_ids_.emplace(path, id);
         return true;
@@ -247,8 +257,8 @@ std::shared_ptr<const OnePassPlan> OnePassPlan::For(const Program& program) {
 OnePass::OnePass(const Program& program, std::shared_ptr<const OnePassPlan> plan)
     : program_(program),
       plan_(std::move(plan)),
-      values_(program.SlotCount(), -1),
-      fallback_(program.SlotCount(), -1) {
+      values_(program.SlotCount() + 1, -1),  // the slots, then the scratch slot
+      fallback_(program.SlotCount() + 1, -1) {
     VANTELLO_ENGINE_CHECK(plan_ != nullptr);
 }
 
@@ -270,6 +280,7 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
     const std::uint32_t end_column = columns - 1;
     const std::uint8_t* const class_of = plan.class_of.data();
     const OnePassPlan::Cell* const cells = plan.cells.data();
+    const std::uint64_t* const first_marks = plan.first_marks.data();
     std::int32_t* const values = values_.data();
     std::fill(values_.begin(), values_.end(), -1);
 
@@ -297,7 +308,12 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
             match_end = pos;
         }
         if (cell.next == OnePassPlan::kNone) break;
-        if (cell.marks) ApplyMarks(cell.marks, std::int32_t(pos), values);
+        {
+            const std::uint64_t first = first_marks[cell.marks];
+            values[first & 0xFFFF] = std::int32_t(pos);
+            values[(first >> 16) & 0xFFFF] = std::int32_t(pos);
+            if (first & OnePassPlan::kMoreMarks) ApplyMarks(cell.marks, std::int32_t(pos), values);
+        }
         ++pos;
         if (cell.next == state && plan.skip_of_row[state] != 0) {
             // Looping in a state with few exit units: every unit before the next of them keeps

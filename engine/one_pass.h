@@ -57,7 +57,12 @@ struct OnePassPlan {
     // has its values copied when it is reached.
     std::vector<std::uint32_t> marks;
     std::vector<std::uint32_t> mark_lists;  // per list: its first entry in `marks`
-    std::uint32_t max_marks = 0;            // the longest list: a step's most work
+    // Per list, what every step writes without a branch on whether it has marks: its first
+    // two slots (bits 0-15 and 16-31; the scratch slot, SlotCount(), for a mark it lacks), and
+    // bit 32 when it has more (then written from the list). Plans need SlotCount() < 0xFFFF.
+    std::vector<std::uint64_t> first_marks;
+    static constexpr std::uint64_t kMoreMarks = std::uint64_t(1) << 32;
+    std::uint32_t max_marks = 0;  // the longest list: a step's most work
     // Loop states ([^;]+): a state whose row sends every unit but a few (at most four) back to
     // itself with no marks and no match. Once the scan loops there, it skips to the next of
     // those units with a vectorised search. skip_of_row: per row offset, 0 or 1 + its index in
