@@ -50,6 +50,9 @@ class Backtracker {
     std::size_t NextStart(std::size_t from);
 
     std::uint64_t steps() const noexcept { return steps_; }
+    // Whether NextStart scans for the units every match starts with (it then finds no fewer
+    // positions than a scan for those units alone would skip to).
+    bool ScansEntryUnits() const noexcept { return has_entry_units_; }
 
     // Size in bits of the visited set for this program and subject length.
     static std::uint64_t MemoBits(const Program& program, std::size_t subject_length);
@@ -103,8 +106,14 @@ class Backtracker {
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
     bool EnterKeyedState(std::uint32_t pc, std::int32_t pos);
+    // With nothing on the stack no path can come back to the old value (failing ends the
+    // attempt): no undo frame, and the next attempt starts from cleared values.
     void SetValue(std::uint32_t index, std::int32_t value) {
-        stack_.push_back(MakeFrame(kUndo, index, values_[index]));
+        if (stack_.empty()) {
+            dirty_values_ = true;
+        } else {
+            stack_.push_back(MakeFrame(kUndo, index, values_[index]));
+        }
         values_[index] = value;
     }
     // GroupStart, GroupEnd and SetMark: record the position (undone on backtracking too: a

@@ -21,16 +21,19 @@
 //   kLineStarts  a pattern anchored at a Multiline ^: position 0 and the units after \n or \r,
 //                found by a vectorised scan for those two units;
 //   kUnits       one to four possible first units, rare in prose when they begin a literal set
-//                (Holmes|Watson): a vectorised scan for them, each hit then
-//                weighed by the first two (three) units of every match (PairsAllow), which
-//                weeds out most false starts of case-insensitive words;
+//                (Holmes|Watson): when every match starts with one of up to four literals of
+//                three units or more, the lead scan of lead_scan.h (their first three units,
+//                tested in the vector); otherwise a vectorised scan for the first units, each
+//                hit then weighed by the first two (three) units of every match (PairsAllow),
+//                which weeds out most false starts of case-insensitive words;
 //   kPairs       more first units, but known first two (three) units: one bit test of the pair
 //                at each position, a few cycles per unit; with AVX2, only at the positions a
 //                vector screen of the first two units lets through (pair_screen.h);
 //   kTable       otherwise the first-unit set, one set test per unit;
 //   kNone        nothing known: every position is a candidate.
 // An empty literal fact builds no prefilter of that kind. Tested by tests/engine/semantics_test.cpp
-// (rows for each kind), unit_scan_test.cpp and literal_set_test.cpp (the scans).
+// (rows for each kind), unit_scan_test.cpp, literal_set_test.cpp and lead_scan_test.cpp (the
+// scans).
 #pragma once
 
 #include <cstddef>

@@ -411,12 +411,18 @@ bool Searcher::SearchOnePass(std::size_t from, std::span<std::int32_t> slots) {
 bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slots) {
     const LiteralFacts& facts = program_.facts;
     const std::size_t n = subject_.size();
+    if (!backtracker_)
+        backtracker_ = std::make_unique<Backtracker>(program_, subject_, true, step_budget_,
+                                                     lookaheads_.get(), keyed_memo_after_);
+    // Where the prefilter would only test each unit against the first units, the backtracker's
+    // scan for the program's first tests (\b, then one of those units) does that and more: one
+    // scan per attempt instead of two.
+    const bool entry_scan_only = !facts.anchored_start && !inner_scan_ && !window_filter_ &&
+                                 prefilter_.kind() == Prefilter::Kind::kTable &&
+                                 backtracker_->ScansEntryUnits();
     for (std::size_t start = from;; ++start) {
-        start = NextCandidate(start);
+        if (!entry_scan_only) start = NextCandidate(start);
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
-        if (!backtracker_)
-            backtracker_ = std::make_unique<Backtracker>(program_, subject_, true, step_budget_,
-                                                         lookaheads_.get(), keyed_memo_after_);
         // Past the candidates where the program's first tests fail (mid-word for \b\w).
         if (!facts.anchored_start) start = backtracker_->NextStart(start);
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;

@@ -98,6 +98,9 @@ const Case kCases[] = {
     {u"(a\\1)", 0, u"aa", false, "@0:a,a"},
     {u"(\\w+)\\s+\\1", 0, u"hello hello world", false, "@0:hello hello,hello"},
     {u"(a)|\\1b", 0, u"b", false, "@0:b,~"},
+    // A failed attempt that set a group with no choice left to undo it: the next attempt
+    // starts with the group unset.
+    {u"(?:a|b(c)x)\\1", 0, u"bcz a bcxc", true, "@4:a,~ ; @6:bcxc,c"},
     {u"(?:(a)|b\\1)+", 0, u"aba", false, "@0:aba,a"},
     {u"(A)\\1", I, u"aA", false, "@0:aA,a"},
     {u"(\\u00E0)\\1", I, u"\u00E0\u00C0", false, "@0:\\u00E0\\u00C0,\\u00E0"},
