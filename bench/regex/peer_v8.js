@@ -9,8 +9,9 @@
 // the match's start and end in a reused Int32Array (as the other peers keep offsets in a reused
 // vector) and lets the array go. Keeping the arrays themselves costs V8 garbage collection (about
 // 5x on \w+ over a novel), and asking for the capture offsets (flag d) 2-4x: this is V8 at its
-// fastest, so a comparison with it errs in V8's favour. Timing follows bench/regex/timing.cpp: a warm-up run, then samples until the time cap
-// or the sample limit; runs shorter than MIN_SAMPLE_NS are batched. Prints one line:
+// fastest, so a comparison with it errs in V8's favour. Timing follows bench/regex/timing.cpp
+// (samples until the time cap or the sample limit; runs shorter than MIN_SAMPLE_NS are batched),
+// after a longer warm-up than the other engines need (below). Prints one line:
 //   count=N checksum=N runs=N samples=N median_ns=N compile_ns=N
 // An invalid pattern prints "unsupported=<message>" and exits with status 3.
 'use strict';
@@ -67,8 +68,19 @@ function findAll() {
 const capNs = Number(capMs) * 1e6;
 const begin = now();
 findAll();
-const first = Math.max(now() - begin, 1);
+let first = Math.max(now() - begin, 1);
 let runs = 1;
+// Warm-up: V8 runs a function in its interpreter and baseline tiers until it has been called
+// often enough; the exec loop of a short workload reaches optimised code after about a hundred
+// runs (log-extract-m: 380 us on the first run, 150 us at run 50, 18 us from run 93 on). Up to
+// 200 runs or a quarter of the time cap go to warming up, so that the samples time V8 at its
+// fastest; the batch size is then worked out from the last warm-up run.
+while (runs < 200 && first < capNs && now() - begin < capNs / 4) {
+  const t0 = now();
+  findAll();
+  first = Math.max(now() - t0, 1);
+  ++runs;
+}
 const samples = [];
 if (first >= capNs || Number(maxSamples) <= 1) {
   samples.push(first);
