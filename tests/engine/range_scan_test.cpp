@@ -12,6 +12,31 @@
 namespace vantello::engine::testing {
 namespace {
 
+// Texts of `length` units drawn from `alphabet` by a small linear congruential generator: the
+// same texts on every run.
+class TextSource {
+  public:
+    explicit TextSource(std::uint32_t seed) : seed_(seed) {}
+    std::u16string Next(std::u16string_view alphabet, std::size_t length) {
+        std::u16string text;
+        for (std::size_t k = 0; k < length; ++k) {
+            seed_ = seed_ * 1103515245u + 12345u;
+            text += alphabet[(seed_ >> 16) % alphabet.size()];
+        }
+        return text;
+    }
+
+  private:
+    std::uint32_t seed_;
+};
+
+// Eight texts of every length up to 39 units, around the scans' 8-unit blocks.
+template <typename Check>
+void ForEachText(TextSource& source, std::u16string_view alphabet, Check&& check) {
+    for (std::size_t length = 0; length < 40; ++length)
+        for (int round = 0; round < 8; ++round) check(source.Next(alphabet, length));
+}
+
 TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
     const std::vector<CharClass> sets = {
         CharClass(ClassEscapeRanges(u'w')), CharClass(ClassEscapeRanges(u's')),
@@ -19,39 +44,31 @@ TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
         CharClass({{u'x', u'x'}}),          CharClass({{0x7FFF, 0x8001}, {0xFFFF, 0xFFFF}}),
     };
     const std::u16string alphabet = u"aZ_09 \t\n,@[`{/:\u00E9\u7FFF\u8000\u8001\u8002\uFFFE\uFFFFx";
-    std::uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    TextSource source(12345);
     for (const CharClass& set : sets) {
         UnitRanges ranges;
         ASSERT_TRUE(ranges.Assign(set));
-        for (std::size_t length = 0; length < 40; ++length) {
-            for (int round = 0; round < 8; ++round) {
-                std::u16string text;
-                for (std::size_t k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
-                const char16_t* t = text.data();
-                const std::size_t n = text.size();
-                for (std::size_t i = 0; i <= n; ++i) {
-                    std::size_t end = i, in = i, edge = i, inner = i;
-                    while (end < n && set.Contains(t[end])) ++end;
-                    while (in < n && !set.Contains(t[in])) ++in;
-                    auto at_edge = [&](std::size_t j, bool boundary) {
-                        const bool before = j > 0 && IsWordUnit(t[j - 1]);
-                        return (IsWordUnit(t[j]) != before) == boundary && set.Contains(t[j]);
-                    };
-                    while (edge < n && !at_edge(edge, true)) ++edge;
-                    while (inner < n && !at_edge(inner, false)) ++inner;
-                    EXPECT_EQ(ranges.SpanEnd(t, i, n), end) << length << " from " << i;
-                    EXPECT_EQ(ranges.Find(t, i, n), in) << length << " from " << i;
-                    EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, true), edge) << length << " " << i;
-                    EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, false), inner) << length << " " << i;
-                    EXPECT_EQ(ranges.Contains(i < n ? t[i] : u'a'),
-                              set.Contains(i < n ? t[i] : u'a'));
-                }
+        ForEachText(source, alphabet, [&](const std::u16string& text) {
+            const std::size_t length = text.size();
+            const char16_t* t = text.data();
+            const std::size_t n = text.size();
+            for (std::size_t i = 0; i <= n; ++i) {
+                std::size_t end = i, in = i, edge = i, inner = i;
+                while (end < n && set.Contains(t[end])) ++end;
+                while (in < n && !set.Contains(t[in])) ++in;
+                auto at_edge = [&](std::size_t j, bool boundary) {
+                    const bool before = j > 0 && IsWordUnit(t[j - 1]);
+                    return (IsWordUnit(t[j]) != before) == boundary && set.Contains(t[j]);
+                };
+                while (edge < n && !at_edge(edge, true)) ++edge;
+                while (inner < n && !at_edge(inner, false)) ++inner;
+                EXPECT_EQ(ranges.SpanEnd(t, i, n), end) << length << " from " << i;
+                EXPECT_EQ(ranges.Find(t, i, n), in) << length << " from " << i;
+                EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, true), edge) << length << " " << i;
+                EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, false), inner) << length << " " << i;
+                EXPECT_EQ(ranges.Contains(i < n ? t[i] : u'a'), set.Contains(i < n ? t[i] : u'a'));
             }
-        }
+        });
     }
     // More ranges than the vector tests take: not assigned.
     UnitRanges ranges;
@@ -73,31 +90,23 @@ TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
          CharClass({{u'0', u'9'}, {u'{', u'{'}})},
     };
     const std::u16string alphabet = u"ab {{{\n]:: 9x\uFFFF";
-    std::uint32_t seed = 99;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    TextSource source(99);
     for (const auto& loop : loops) {
         UnitRanges run, body, second;
         ASSERT_TRUE(run.Assign(loop.run) && body.Assign(loop.body) && second.Assign(loop.second));
-        for (std::size_t length = 0; length < 40; ++length) {
-            for (int round = 0; round < 8; ++round) {
-                std::u16string text;
-                for (std::size_t k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
-                const char16_t* t = text.data();
-                const std::size_t n = text.size();
-                for (std::size_t i = 0; i <= n; ++i) {
-                    std::size_t exit = i;
-                    while (exit < n && (loop.run.Contains(t[exit]) ||
-                                        (loop.body.Contains(t[exit]) && exit + 1 < n &&
-                                         !loop.second.Contains(t[exit + 1]))))
-                        ++exit;
-                    EXPECT_EQ(run.FindLazyExit(t, i, n, body, second), exit)
-                        << length << " from " << i;
-                }
+        ForEachText(source, alphabet, [&](const std::u16string& text) {
+            const std::size_t length = text.size();
+            const char16_t* t = text.data();
+            const std::size_t n = text.size();
+            for (std::size_t i = 0; i <= n; ++i) {
+                std::size_t exit = i;
+                while (exit < n && (loop.run.Contains(t[exit]) ||
+                                    (loop.body.Contains(t[exit]) && exit + 1 < n &&
+                                     !loop.second.Contains(t[exit + 1]))))
+                    ++exit;
+                EXPECT_EQ(run.FindLazyExit(t, i, n, body, second), exit) << length << " from " << i;
             }
-        }
+        });
     }
 }
 
