@@ -44,5 +44,9 @@ std::vector<UnitRange> DotRanges();
 inline bool IsWordUnit(char16_t u) noexcept {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
+// True for a line break of Multiline ^ and $: \n or \r.
+inline bool IsLineBreak(char16_t u) noexcept {
+    return u == u'\n' || u == u'\r';
+}
 
 }  // namespace vantello::engine

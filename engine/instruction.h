@@ -74,9 +74,9 @@ inline bool AssertionHolds(Opcode op, const char16_t* text, std::ptrdiff_t pos,
         case Opcode::kLineEnd:
             return pos == n;
         case Opcode::kLineStartMulti:
-            return pos == 0 || text[pos - 1] == u'\n' || text[pos - 1] == u'\r';
+            return pos == 0 || IsLineBreak(text[pos - 1]);
         case Opcode::kLineEndMulti:
-            return pos == n || text[pos] == u'\n' || text[pos] == u'\r';
+            return pos == n || IsLineBreak(text[pos]);
         case Opcode::kWordBoundary:
         case Opcode::kNotWordBoundary: {
             const bool before = pos > 0 && IsWordUnit(text[pos - 1]);

@@ -23,10 +23,6 @@ Known Combine(Known so_far, bool now, bool first) {
     return so_far == (now ? Known::kYes : Known::kNo) ? so_far : Known::kMixed;
 }
 
-bool IsLineBreak(char16_t unit) {
-    return unit == u'\n' || unit == u'\r';
-}
-
 class Builder {
   public:
     Builder(const Program& program, OnePassPlan& plan) : program_(program), plan_(plan) {}

@@ -81,9 +81,8 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
         case Kind::kLineStarts: {
             // A search goes on where the last match ended, mostly at a line's end: the units
             // there are tested before a scan is set up.
-            auto is_break = [](char16_t unit) { return unit == u'\n' || unit == u'\r'; };
-            if (from == 0 || is_break(subject_[from - 1])) return from;
-            if (from < subject_.size() && is_break(subject_[from])) return from + 1;
+            if (from == 0 || IsLineBreak(subject_[from - 1])) return from;
+            if (from < subject_.size() && IsLineBreak(subject_[from])) return from + 1;
             static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};
             const std::size_t at = FindAnyUnit(subject_, from - 1, kLineBreaks);
             return at == kNotFound ? kNotFound : at + 1;
