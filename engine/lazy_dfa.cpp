@@ -322,25 +322,44 @@ std::int32_t LazyDfa::ForwardStep(std::int32_t state, std::uint32_t cls) {
     return forward_.row[std::size_t(next)];
 }
 
-// Whether the state steps back to itself over every class but a few single units, which the
-// scan then finds with a vectorised search instead of stepping ([\s\S]*, .* and the like). Tried
-// only with few classes, since every class is stepped over once (without making states).
+// Whether the state steps back to itself over every class but a few single units, or over a
+// few unit ranges, which the scan then skips with a vectorised search instead of stepping
+// ([\s\S]*, .* and the like; .*[^A-Z] reading capitals). Tried only with few classes, since
+// every class is stepped over once (without making states).
 void LazyDfa::FindAccel(std::int32_t state) {
     Accel& accel = accel_[std::size_t(state)];
     if (class_count_ > kMaxAccelClasses || (forward_.flags[std::size_t(state)] & kFresh)) return;
     std::uint8_t exits = 0;
+    bool singles = true;
+    std::vector<UnitRange> loop;
     std::vector<std::uint32_t> out;
     for (std::uint32_t cls = 0; cls < class_count_; ++cls) {
         out.clear();
         const std::uint8_t flags = StepThreads(state, cls, out);
         const std::size_t self = std::size_t(state);
         if (flags == forward_.flags[self] && context_of_class_[cls] == forward_.context[self] &&
-            out == forward_.states[self])
+            out == forward_.states[self]) {
+            const char16_t last = char16_t(representative_[cls] + class_size_[cls] - 1);
+            if (!loop.empty() && loop.back().second + 1 == representative_[cls])
+                loop.back().second = last;
+            else
+                loop.emplace_back(representative_[cls], last);
             continue;
-        if (exits == std::size(accel.units) || class_size_[cls] != 1) return;
-        accel.units[exits++] = representative_[cls];
+        }
+        if (exits == std::size(accel.units) || class_size_[cls] != 1)
+            singles = false;
+        else
+            accel.units[exits++] = representative_[cls];
     }
-    accel.exits = exits;
+    if (singles) {
+        accel.exits = exits;
+        accel.on = true;
+        return;
+    }
+    UnitRanges ranges;
+    if (loop.size() > UnitRanges::kMaxRanges || !ranges.Assign(CharClass(std::move(loop)))) return;
+    accel.ranges = std::int32_t(accel_ranges_.size());
+    accel_ranges_.push_back(ranges);
     accel.on = true;
 }
 
@@ -403,6 +422,21 @@ void LazyDfa::CountSkip(std::size_t at, std::size_t next) {
     }
 }
 
+void LazyDfa::CountAccelSkip(std::size_t at, std::size_t stop) {
+    ++accel_calls_;
+    accel_skipped_ += stop - at;
+    if (accel_calls_ >= kCallsBeforeJudging) {
+        use_accel_ = accel_skipped_ >= accel_calls_ * kMinMeanSkip;
+        accel_calls_ = 0;
+        accel_skipped_ = 0;
+        // Each failed retry costs a round of short skips: retries grow further apart.
+        if (!use_accel_) {
+            retry_accel_at_ = at + accel_retry_distance_;
+            accel_retry_distance_ *= 2;
+        }
+    }
+}
+
 // Forward scan loop: transitions carry the target's tag (lazy_dfa.h), so quiet states and
 // states holding a lower-priority Match (\w+ inside a word) are crossed without leaving the
 // loop; it leaves for unknown transitions, states that end the scan or report a match one unit
@@ -435,6 +469,10 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         use_candidates_ = true;
         candidate_calls_ = 0;
         candidate_skipped_ = 0;
+        use_accel_ = true;
+        accel_calls_ = 0;
+        accel_skipped_ = 0;
+        accel_retry_distance_ = kFirstAccelRetry;
     }
     last_from_ = from;
     // Forward: the end of the leftmost-first match. `s` is a row offset.
@@ -447,6 +485,7 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     std::size_t p = from;
     for (;;) {
         if (!use_candidates_ && p >= retry_candidates_at_) use_candidates_ = true;
+        if (!use_accel_ && p >= retry_accel_at_) use_accel_ = true;
         std::int32_t id = Id(forward_, s);
         const std::uint8_t f = forward_.flags[std::size_t(id)];
         if (f & kFresh) origin = p;
@@ -471,12 +510,17 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
                 if (forward_.flags[std::size_t(id)] & kHasMatch) continue;
             }
         }
-        if ((s & kTagAccel) && p < n) {
+        if ((s & kTagAccel) && use_accel_ && p < n) {
             // Every unit up to the next exit unit keeps the state: so does its Match.
             const Accel& accel = accel_[std::size_t(id)];
-            std::size_t stop =
-                accel.exits == 0 ? n : FindAnyUnit(text, p, {accel.units, accel.exits});
-            if (stop == kNotFound) stop = n;
+            std::size_t stop = n;
+            if (accel.ranges >= 0) {
+                stop = accel_ranges_[std::size_t(accel.ranges)].SpanEnd(units, p, n);
+            } else if (accel.exits != 0) {
+                stop = FindAnyUnit(text, p, {accel.units, accel.exits});
+                if (stop == kNotFound) stop = n;
+            }
+            CountAccelSkip(p, stop);
             if (f & kHasMatch) last_end = stop;
             p = stop;
         }
@@ -490,8 +534,9 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
         const std::uint32_t* const table =
             reinterpret_cast<const std::uint32_t*>(forward_.next.data());
         const std::uint32_t leave =
-            use_candidates_ ? kTagStop | kTagStart | kTagAccel : kTagStop | kTagAccel;
-        const std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
+            kTagStop | (use_candidates_ ? kTagStart : 0) | (use_accel_ ? kTagAccel : 0);
+        std::size_t end = use_candidates_ ? n : std::min(n, retry_candidates_at_);
+        if (!use_accel_) end = std::min(end, retry_accel_at_);
         // Held 64 bits wide: a 32-bit load already clears the upper half, so indexing with the
         // loaded value needs no extension on the chain.
         std::size_t row = std::uint32_t(s);

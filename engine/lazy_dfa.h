@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/program.h"
+#include "engine/range_scan.h"
 
 namespace vantello::engine {
 
@@ -112,6 +113,7 @@ class LazyDfa {
     bool AcceptsAt(std::int32_t state, std::uint8_t before);
     void NextGeneration();
     void CountSkip(std::size_t at, std::size_t next);
+    void CountAccelSkip(std::size_t at, std::size_t stop);
     std::uint8_t ContextBefore(std::u16string_view text, std::size_t pos) const {
         return !has_assertions_ ? kOther
                : pos == 0       ? kLine
@@ -137,13 +139,16 @@ class LazyDfa {
     std::vector<std::vector<std::vector<std::uint32_t>>> predecessors_;
     std::vector<std::uint8_t> mark_;  // scratch, per pc
     Cache forward_, reverse_;
-    // Per forward state: whether every class but `exits` single units leads back to it.
+    // Per forward state: whether it leads back to itself over every class but `exits` single
+    // units, or (ranges >= 0) over exactly the units of accel_ranges_[ranges].
     struct Accel {
         bool on = false;
         std::uint8_t exits = 0;
         char16_t units[3] = {};
+        std::int32_t ranges = -1;
     };
     std::vector<Accel> accel_;
+    std::vector<UnitRanges> accel_ranges_;
     std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // row offsets
     std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // ids
     // Whether next_candidate is asked at start states: it stops when its skips are too short to
@@ -153,6 +158,14 @@ class LazyDfa {
     std::size_t candidate_calls_ = 0;
     std::size_t candidate_skipped_ = 0;
     std::size_t retry_candidates_at_ = 0;
+    // The same for the skips of Accel states, whose runs may be short ([a-z]+ing on words):
+    // while they are too short to pay for the scan, the scan loop steps through those states.
+    bool use_accel_ = true;
+    std::size_t accel_calls_ = 0;
+    std::size_t accel_skipped_ = 0;
+    std::size_t retry_accel_at_ = 0;
+    static constexpr std::size_t kFirstAccelRetry = std::size_t(64) << 10;
+    std::size_t accel_retry_distance_ = kFirstAccelRetry;
     std::size_t last_from_ = 0;
     std::uint64_t steps_ = 0;
 };

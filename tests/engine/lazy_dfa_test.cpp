@@ -2,7 +2,7 @@
 // code): the semantics table only has short subjects, which never reach what the DFA does over
 // long runs. Dense stretches (next_candidate skips little, so the DFA stops asking it), long
 // sparse ones (asked again after a while), long runs of match states ([\s\S]*, \w+), states
-// skipped over by a vectorised search (.*) and start pcs reached by older threads ((ab)*c).
+// skipped over by a vectorised search (.*, [ -]+) and start pcs reached by older threads ((ab)*c).
 #include "engine/lazy_dfa.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,14 @@ const Row kRows[] = {
     {u"[\\s\\S]*?x", 0},
     {u"\\w[^\\n]*\\b", 0},
     {u".*\\bx", 0},  // the unit before decides \b: a space and a letter lead to different states
+    // States that step back to themselves over a few unit ranges, skipped by a range scan: long
+    // runs in the sparse stretch, short ones (the scan judged not to pay, then tried again) in
+    // the dense ones.
+    {u".*[^A-Z]|[A-Z]", 0},
+    {u"[ \\-a-z]*[^ \\-a-z]|-", 0},
+    {u"[ \\-]+", 0},
+    {u"[ \\-]+\\b", 0},
+    {u"(?:[ a-g]|-)*[h-z]", 0},
 };
 
 TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
@@ -97,9 +105,12 @@ TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
     // all-dense subject puts those points (twice) inside words and matches.
     const std::u16string subjects[] = {Dense(rng, 8000) + Sparse(rng, 70000) + Dense(rng, 8000),
                                        Dense(rng, 150000)};
-    // Short subjects after the long ones: the DFA pool hands the same DFA (and what it learnt
-    // about next_candidate) to the next search.
-    const std::u16string shorter[] = {Dense(rng, 300), U16("ab"), U16("")};
+    // Shorter subjects after the long ones: the DFA pool hands the same DFA (and what it learnt
+    // about next_candidate and its skips) to the next search. Long runs of capitals make every
+    // search of .*[^A-Z]|[A-Z] skip to the run's end.
+    const std::u16string shorter[] = {Dense(rng, 300),
+                                      U16(std::string(600, 'A') + "b\n" + std::string(500, 'Q')),
+                                      U16("ab"), U16("")};
     for (const Row& row : kRows) {
         const Pattern re = Pattern::Compile(row.pattern, row.flags);
         ASSERT_TRUE(LazyDfa::Supports(re.program())) << Printable(row.pattern);
