@@ -37,8 +37,18 @@ Timing Measure(const std::function<void()>& operation, const TimingPolicy& polic
     if (first >= policy.cap_ns || policy.max_samples <= 1) {
         samples.push_back(static_cast<double>(first));
     } else {
+        // The batch is sized from a second, warm run: the first one also builds what the engine
+        // caches (a DFA's first states), so a batch sized from it is too small on short runs, and
+        // each sample then times the clock as much as the search.
+        std::int64_t warm = first;
+        if (policy.batch_small) {
+            const std::int64_t t0 = NowNs();
+            operation();
+            warm = std::max<std::int64_t>(NowNs() - t0, 1);
+            ++timing.runs;
+        }
         const std::int64_t batch =
-            first >= kMinSampleNs || !policy.batch_small ? 1 : (kMinSampleNs + first - 1) / first;
+            warm >= kMinSampleNs || !policy.batch_small ? 1 : (kMinSampleNs + warm - 1) / warm;
         while (static_cast<int>(samples.size()) < policy.max_samples &&
                NowNs() - begin < policy.cap_ns) {
             const std::int64_t t0 = NowNs();

@@ -3,7 +3,8 @@
 // A measurement repeats one operation: a first run (which also warms caches), then samples until
 // the time cap or the run limit is reached, whichever comes first; a first run longer than the
 // cap is the only sample. Operations faster than kMinSampleNs are run in batches so one sample
-// lasts at least that long, the clock's resolution then no longer matters. The figure reported is
+// lasts at least that long (the batch sized from a second, warm run), the clock's resolution then
+// no longer matters. The figure reported is
 // the median time per run over the samples.
 #pragma once
 
