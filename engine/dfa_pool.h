@@ -14,19 +14,26 @@
 
 namespace vantello::engine {
 
-// Idle DFAs of one program (each DFA serves one search at a time). Searches one after another
-// pass one DFA through `ready` with an atomic exchange each way, no lock; only searches that
-// run at the same time reach the locked list.
+// Idle DFAs of one program (each DFA serves one search at a time). The first thread to search
+// owns `owned`: it takes that DFA and gives it back with plain loads and stores (two atomic
+// exchanges cost a third of a search of a short subject). Other threads, and a second search
+// of the owner's while the first is open, pass one DFA through `ready` with an atomic exchange
+// each way, no lock; only searches that run at the same time reach the locked list.
 struct DfaPool {
     static constexpr std::size_t kMaxKept = 4;
     DfaPool() = default;
     DfaPool(const DfaPool&) = delete;
     DfaPool& operator=(const DfaPool&) = delete;
-    ~DfaPool() { delete ready.load(); }
+    ~DfaPool() {
+        delete owned;
+        delete ready.load();
+    }
 
+    std::atomic<std::uint64_t> owner{0};   // the owner thread's token, 0 until one searches
+    LazyDfa* owned = nullptr;              // read and written by the owner thread only
     std::atomic<LazyDfa*> ready{nullptr};  // owned when not null
     std::mutex mutex;
-    std::vector<std::unique_ptr<LazyDfa>> free;  // at most kMaxKept - 1 more
+    std::vector<std::unique_ptr<LazyDfa>> free;  // at most kMaxKept - 2 more
 };
 
 class DfaLease {
@@ -48,6 +55,7 @@ class DfaLease {
     DfaPool* pool_ = nullptr;  // the program's (which outlives its searches); null: not pooled
     std::unique_ptr<LazyDfa> dfa_;
     std::uint64_t steps_before_ = 0;
+    bool owner_ = false;  // this thread owns the pool's `owned` slot
     bool gave_up_ = false;
 };
 

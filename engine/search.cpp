@@ -296,7 +296,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         RefuseBeyondBound(n - from);
     }
     if (use_dfa_) {
-        if (!dfa_) dfa_ = std::make_unique<DfaLease>(program_, limits_.dfa_cache_bytes);
+        if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
         LazyDfa::Bounds bounds;
         switch (dfa_->dfa().Find(subject_, from, bounds,
                                  [this](std::size_t at) { return NextCandidate(at); })) {
@@ -335,7 +335,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
 std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int32_t> slots) {
     const Program& bounds_program = *program_.bounds_program;
     if (!bounds_dfa_) {
-        bounds_dfa_ = std::make_unique<DfaLease>(bounds_program, limits_.dfa_cache_bytes);
+        bounds_dfa_.emplace(bounds_program, limits_.dfa_cache_bytes);
         bounds_prefilter_ = std::make_unique<Prefilter>(bounds_program.facts, subject_);
         bounds_slots_.resize(bounds_program.SlotCount());
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/backtrack.h"
+#include "engine/dfa_pool.h"
 #include "engine/inner_literal.h"
 #include "engine/lazy_dfa.h"
 #include "engine/pattern.h"
@@ -19,7 +20,6 @@
 
 namespace vantello::engine {
 
-class DfaLease;
 class LookaheadTable;
 class OnePass;
 class PikeVm;
@@ -65,7 +65,7 @@ class Searcher {
     // Whether the lazy DFA gave up in a search so far (its cache passed the cap); for tests.
     bool dfa_gave_up() const noexcept { return dfa_gave_up_; }
     // Whether the lazy DFA ran in a search so far; for tests.
-    bool dfa_ran() const noexcept { return dfa_ != nullptr; }
+    bool dfa_ran() const noexcept { return dfa_.has_value(); }
 
   private:
     // The inner literal's next candidate where it applies, else the prefilter's next candidate
@@ -105,14 +105,14 @@ class Searcher {
     std::optional<InnerLiteral::Scan> inner_scan_;
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
-    std::unique_ptr<DfaLease> dfa_;
+    std::optional<DfaLease> dfa_;  // in place: one allocation less per search session
     std::unique_ptr<SpanCaptures> span_captures_;  // captures of the DFA's matches
     std::unique_ptr<SpanCaptures> line_captures_;  // matches at line starts, end open
     std::unique_ptr<OnePass> one_pass_;            // the same for one-pass programs
     bool one_pass_forced_ = false;                 // MatcherChoice::kOnePass on a one-pass program
     std::unique_ptr<LookaheadTable> lookaheads_;   // programs with lookaheads, no backreferences
     // The bounds program's matchers (SearchBounds), and its slots.
-    std::unique_ptr<DfaLease> bounds_dfa_;
+    std::optional<DfaLease> bounds_dfa_;
     std::unique_ptr<Prefilter> bounds_prefilter_;
     std::unique_ptr<SpanCaptures> bounds_captures_;
     std::vector<std::int32_t> bounds_slots_;

@@ -150,21 +150,30 @@ TEST(LazyDfa, SearchesFromEarlierPositionsAgree) {
 }
 
 // One pattern searched from several threads at once: each search leases its own DFA from the
-// pattern's pool (one passed on without a lock, the others through the locked list), and
-// every thread gets what a search alone gets. The sanitizer build catches a DFA handed to two
-// searches or freed twice.
+// pattern's pool (the first thread's own one, one passed on without a lock, the others through
+// the locked list), and every thread gets what a search alone gets. Each thread keeps one
+// search open while it runs another, so the owner thread also takes the shared way. The
+// sanitizer build catches a DFA handed to two searches or freed twice.
 TEST(LazyDfa, SearchesFromSeveralThreadsShareThePool) {
     std::mt19937 rng(11);
     const std::u16string subject = Dense(rng, 4000);
-    const Pattern re = Pattern::Compile(u"(\\w+)@(\\w+)|Holmes|\\d+", 0);
-    const std::string alone = Describe(re, subject, true);
+    const char16_t* const pattern = u"(\\w+)@(\\w+)|Holmes|\\d+";
+    const Pattern fresh = Pattern::Compile(pattern, 0);
+    const std::string alone = Describe(fresh, subject, true);
+    std::vector<std::int32_t> first_alone(6);
+    ASSERT_TRUE(Searcher(fresh.program(), subject).Search(0, first_alone));
+    const Pattern re = Pattern::Compile(pattern, 0);  // no search yet: no owner thread
     std::vector<std::string> seen(4);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 25; ++round) {
+                Searcher open(re.program(), subject);
+                std::vector<std::int32_t> first(6);
+                open.Search(0, first);
                 const std::string got = Describe(re, subject, true);
                 if (got != alone) seen[t] = got;
+                if (first != first_alone) seen[t] = "first match differs";
             }
         });
     for (std::thread& thread : threads) thread.join();
