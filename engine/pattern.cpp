@@ -20,6 +20,7 @@
 #include "engine/program.h"
 #include "engine/program_analysis.h"
 #include "engine/replace.h"
+#include "engine/required_units.h"
 #include "engine/search.h"
 #include "engine/span_captures.h"
 #include "engine/trailing_lookahead.h"
@@ -79,6 +80,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
             program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);
     }
+    if (program->has_backrefs) program->required_units = RequiredUnits(*program);
     program->window_filter = WindowFilter::For(*program);
     program->inner_literal = InnerLiteral::For(*program);
     if (std::optional<ClassRun> run = ClassRun::Of(*program))

@@ -131,6 +131,9 @@ struct Program {
     std::uint32_t cappable_count = 0;
 
     LiteralFacts facts;
+    // Programs with backreferences: sets of units of which every match holds one
+    // (required_units.h); no match starts past the last unit of any of them in the text.
+    std::vector<CharClass> required_units;
 
     // The lazy DFA (lazy_dfa.h) accepts this program; its built states are kept between searches
     // in the pool (each DFA serves one search at a time).

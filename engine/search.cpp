@@ -104,6 +104,16 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     : program_(program), subject_(subject), limits_(limits), prefilter_(program.facts, subject) {
     if (program.has_backrefs) {
         step_budget_ = limits.max_work;
+        // A match holds a unit of each required set at its start or later: none starts past
+        // the last unit of any set.
+        for (const CharClass& units : program.required_units) {
+            std::size_t last = subject.size();
+            while (last > 0 && !units.Contains(subject[last - 1])) --last;
+            if (last == 0)
+                no_start_ = true;
+            else
+                last_start_ = std::min(last_start_, last - 1);
+        }
         keyed_memo_after_ =
             choice == MatcherChoice::kBacktracker ? 0 : KeyedMemoAfter(subject.size());
     } else {
@@ -420,12 +430,15 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
     const bool entry_scan_only = !facts.anchored_start && !inner_scan_ && !window_filter_ &&
                                  prefilter_.kind() == Prefilter::Kind::kTable &&
                                  backtracker_->ScansEntryUnits();
+    if (no_start_) return false;
     for (std::size_t start = from;; ++start) {
         if (!entry_scan_only) start = NextCandidate(start);
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
         // Past the candidates where the program's first tests fail (mid-word for \b\w).
         if (!facts.anchored_start) start = backtracker_->NextStart(start);
-        if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
+        if (start == std::u16string_view::npos || n - start < facts.min_length ||
+            start > last_start_)
+            return false;
         if (backtracker_->MatchAt(std::uint32_t(start), slots)) return true;
         if (facts.anchored_start || start >= n) return false;
     }

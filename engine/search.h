@@ -132,6 +132,10 @@ class Searcher {
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);
     std::uint64_t keyed_memo_after_ = 0;  // backreferences: see KeyedMemoAfter
+    // Backreferences with required units (Program::required_units): no match starts past
+    // last_start_, none at all when no_start_.
+    std::size_t last_start_ = ~std::size_t(0);
+    bool no_start_ = false;
 };
 
 }  // namespace vantello::engine

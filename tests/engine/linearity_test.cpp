@@ -191,7 +191,8 @@ TEST(Linearity, BackreferenceMemoKeepsTheWorkPolynomial) {
 TEST(Linearity, BackreferenceBudgetStopsSearchesBeyondTheMemo) {
     const Pattern re = Pattern::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
     std::vector<std::int32_t> slots(14);
-    const std::u16string subject = Repeat(u"x", 200);  // the searcher keeps a view of it
+    // The searcher keeps a view of it. The y past a line break makes every start a candidate.
+    const std::u16string subject = Repeat(u"x", 200) + u"\ny";
     for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
         try {
             Searcher searcher(re.program(), subject, choice, SearchLimits{.max_work = 2'000'000});

@@ -98,6 +98,11 @@ const Case kCases[] = {
     {u"(a\\1)", 0, u"aa", false, "@0:a,a"},
     {u"(\\w+)\\s+\\1", 0, u"hello hello world", false, "@0:hello hello,hello"},
     {u"(a)|\\1b", 0, u"b", false, "@0:b,~"},
+    // No match starts past the last unit that every match holds: a match may start on it, and
+    // what a negative lookahead reads is not required.
+    {u"y(a?)\\1", 0, u"xxy", false, "@2:y,"},
+    {u"(\\w)\\1!", 0, u"aa! bb cc!", true, "@0:aa!,a ; @7:cc!,c"},
+    {u"(?!x)(a)\\1", 0, u"aa", false, "@0:aa,a"},
     // A failed attempt that set a group with no choice left to undo it: the next attempt
     // starts with the group unset.
     {u"(?:a|b(c)x)\\1", 0, u"bcz a bcxc", true, "@4:a,~ ; @6:bcxc,c"},
@@ -686,7 +691,8 @@ TEST(SemanticsApi, RefilledMatchListHoldsOnlyTheLastSearch) {
     EXPECT_EQ(list.start(1), 3);
     EXPECT_EQ(list.slots(1).size(), 2u);
     // A backreference pattern that matches once, then reaches the work bound.
-    const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b";
+    // (A c at the end, past a line break: no match may start after the last c.)
+    const std::u16string subject = u"c" + std::u16string(20000, u'a') + u"b\nc";
     const SearchLimits limits{.max_work = 2'000'000};
     try {
         Pattern::Compile(u"(a*)*\\1c", 0).FindAll(subject, true, list, nullptr, &limits);

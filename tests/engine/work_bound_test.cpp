@@ -58,10 +58,14 @@ std::uint64_t Overshoot(std::size_t subject_length) {
 TEST(WorkBound, BackreferencesStopAtTheBoundWhateverTheSubjectLength) {
     // The captured text is compared again at every state: counted one step per comparison, the
     // work grew like n^2.3 before the budget stopped it (400,000 units: three minutes).
+    // The subjects end in the unit every match holds, past a line break: every start before it
+    // is a candidate.
     for (const char16_t* pattern : {u"(a*)\\1b", u"(.*)\\1b", u"(a+)\\1*b", u"(x+x+)+\\1y"}) {
         const Pattern re = Pattern::Compile(pattern, 0);
+        const bool x = pattern[1] == u'x';
         for (std::size_t n : {2'000u, 20'000u, 200'000u}) {
-            const std::u16string subject(n, pattern[1] == u'x' ? u'x' : u'a');
+            const std::u16string subject =
+                std::u16string(n, x ? u'x' : u'a') + (x ? u"\ny" : u"\nb");
             const Outcome got = Bounded(re, subject, kSmall);
             EXPECT_EQ(got.error, kErrTooComplex) << Printable(pattern) << " on " << n;
             EXPECT_GE(got.steps, kSmall.max_work) << Printable(pattern) << " on " << n;
@@ -78,12 +82,13 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
     // (a*)\1b on n units compares about n^3 / 24 units in all (a capture of k units is compared
     // where 2k units are left) against about n^2 instructions: the count grows eight-fold when n
     // doubles, not four-fold.
+    // The b at the end, past a line break, is the only match: every start before it is tried.
     const Pattern re = Pattern::Compile(u"(a*)\\1b", 0);
     const SearchLimits unbounded{.max_work = ~std::uint64_t(0)};
-    const Outcome small = Bounded(re, std::u16string(200, u'a'), unbounded);
-    const Outcome large = Bounded(re, std::u16string(400, u'a'), unbounded);
-    ASSERT_EQ(small.found, "none");
-    ASSERT_EQ(large.found, "none");
+    const Outcome small = Bounded(re, std::u16string(200, u'a') + u"\nb", unbounded);
+    const Outcome large = Bounded(re, std::u16string(400, u'a') + u"\nb", unbounded);
+    ASSERT_EQ(small.found, "@201:202");
+    ASSERT_EQ(large.found, "@401:402");
     EXPECT_GT(large.steps, 6 * small.steps);
     EXPECT_GT(large.steps, 400u * 400 * 400 / 24);
 }
@@ -96,15 +101,17 @@ TEST(WorkBound, KeyedMemoLookupsBeyondTheCachesCountTheirMemoryWait) {
     const Pattern re = Pattern::Compile(u"(.+){0,500}\\1!", 0);
     const std::u16string alphanumerics =
         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::u16string subject = (alphanumerics + alphanumerics).substr(0, 120);
+    // A final ! past a line break: every start is a candidate, the last one matches.
+    const std::u16string subject = (alphanumerics + alphanumerics).substr(0, 120) + u"\n!";
+    const std::u16string half = subject.substr(0, 60) + u"\n!";
     const SearchLimits unbounded{.max_work = ~std::uint64_t(0)};
     // On 60 units the set stays within the caches, one unit per lookup.
-    const Outcome shorter = Bounded(re, subject.substr(0, 60), kSmall);
-    ASSERT_EQ(shorter.found, "none");
+    const Outcome shorter = Bounded(re, half, kSmall);
+    ASSERT_EQ(shorter.found, "@61:62");
     // Twice the subject gives at most 8 times the states (position x captured text), 6.4 times
     // the units when every lookup counted one; past the caches each counts for more.
     const Outcome full = Bounded(re, subject, unbounded);
-    ASSERT_EQ(full.found, "none");
+    ASSERT_EQ(full.found, "@121:122");
     EXPECT_GT(full.steps, 16 * shorter.steps);
     EXPECT_EQ(Bounded(re, subject, SearchLimits{.max_work = 8 * shorter.steps}).error,
               kErrTooComplex);
@@ -127,20 +134,21 @@ TEST(WorkBound, ShortBacktrackingSearchesAnswerUnderTheDefaultBound) {
     // A floor of a million steps stopped this on 18 units where backtracking peers answer at
     // once; the bound is now the same for every subject length.
     const Pattern re = Pattern::Compile(u"(b)?(?:.+.+)+y\\1", 0);
+    // A y at the end (past a line break) that no match can use: every start is a candidate.
     for (std::size_t n : {10u, 14u, 18u}) {
-        const Outcome got = Bounded(re, std::u16string(n, u'a'), SearchLimits{});
+        const Outcome got = Bounded(re, std::u16string(n, u'a') + u"\ny", SearchLimits{});
         EXPECT_EQ(got.error, 0) << n;
         EXPECT_EQ(got.found, "none") << n;
         EXPECT_LT(got.steps, kDefaultMaxWork) << n;
     }
     EXPECT_EQ(Describe(re, u"aaybay", false), "@0:aaybay,~");
     // The keyed memo keeps it polynomial: far longer subjects answer within a small bound too.
-    const Outcome longer = Bounded(re, std::u16string(2000, u'a'), kSmall);
+    const Outcome longer = Bounded(re, std::u16string(2000, u'a') + u"\ny", kSmall);
     EXPECT_EQ(longer.error, 0);
     EXPECT_EQ(longer.found, "none");
     // A search beyond the memo (six groups compared) stops at the small bound, within it.
     const Pattern six = Pattern::Compile(u"(x*)(x*)(x*)(x*)(x*)(x*)\\1\\2\\3\\4\\5\\6y", 0);
-    const Outcome stopped = Bounded(six, std::u16string(200, u'x'), kSmall);
+    const Outcome stopped = Bounded(six, std::u16string(200, u'x') + u"\ny", kSmall);
     EXPECT_EQ(stopped.error, kErrTooComplex);
     EXPECT_LE(stopped.steps, kSmall.max_work + Overshoot(200));
 }

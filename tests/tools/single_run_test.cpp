@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Regular expression too complex for this subject"},
         ErrorCase{"MaxWorkReachedWhenReplacing",
                   {"--max-work", "100", "-r", "x", "(a*)\\1b"},
-                  std::string(200, 'a'),
+                  std::string(200, 'a') + "!b",
                   "Regular expression too complex for this subject"},
         ErrorCase{"MaxWorkZero", {"--max-work", "0", "a"}, "", "vantello-match: --max-work needs"},
         ErrorCase{"MaxWorkNotANumber",
