@@ -121,24 +121,24 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
 }
 
 std::size_t UnitRanges::FindLazyExit(const char16_t* text, std::size_t i, std::size_t n,
-                                     const UnitRanges& body, const UnitRanges& second) const {
+                                     bool outside, const UnitRanges& starts,
+                                     const UnitRanges& second) const {
 #if defined(__SSE2__)
+    const __m128i flip = outside ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     for (; i + 9 <= n; i += 8) {
         const __m128i here = Load(text + i);
-        const __m128i in_run = In<4>(here, lane_low_, lane_width_, count_);
-        const __m128i in_body = In<4>(here, body.lane_low_, body.lane_width_, body.count_);
+        const __m128i stop = _mm_xor_si128(In<4>(here, lane_low_, lane_width_, count_), flip);
+        const __m128i start = In<4>(here, starts.lane_low_, starts.lane_width_, starts.count_);
         const __m128i next =
             In<4>(Load(text + i + 1), second.lane_low_, second.lane_width_, second.count_);
-        // Outside the run, and outside the body or before a second unit.
-        const __m128i exit = _mm_andnot_si128(
-            in_run, _mm_or_si128(_mm_andnot_si128(in_body, _mm_set1_epi8(-1)), next));
+        const __m128i exit = _mm_or_si128(stop, _mm_and_si128(start, next));
         const unsigned mask = unsigned(_mm_movemask_epi8(exit));
         if (mask) return i + FirstLane(mask);
     }
 #endif
     for (; i < n; ++i)
-        if (!Contains(text[i]) &&
-            (!body.Contains(text[i]) || i + 1 == n || second.Contains(text[i + 1])))
+        if (Contains(text[i]) != outside ||
+            (starts.Contains(text[i]) && (i + 1 == n || second.Contains(text[i + 1]))))
             return i;
     return n;
 }

@@ -37,12 +37,13 @@ class UnitRanges {
                                bool boundary) const;
 
     // A lazy loop's exit when its continuation starts with two units (`.*?` before ` \{`): the
-    // first j in [i, n) whose unit is outside this set and either outside `body` or followed
-    // by a unit of `second` (or by n: j + 1 == n); n when there is none. Units the
-    // continuation starts with but whose next unit it cannot take are passed over in the same
-    // vector step, not one call each.
-    std::size_t FindLazyExit(const char16_t* text, std::size_t i, std::size_t n,
-                             const UnitRanges& body, const UnitRanges& second) const;
+    // first j in [i, n) where the loop stops (a unit in this set; with `outside`, a unit not in
+    // it) or where the continuation may start (a unit of `starts` followed by a unit of
+    // `second`, or by n: j + 1 == n); n when there is none. Units the continuation starts with
+    // but whose next unit it cannot take are passed over in the same vector step, not one call
+    // each.
+    std::size_t FindLazyExit(const char16_t* text, std::size_t i, std::size_t n, bool outside,
+                             const UnitRanges& starts, const UnitRanges& second) const;
 
   private:
     template <std::size_t kCount>

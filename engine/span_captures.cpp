@@ -139,9 +139,12 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
             loop.scan = Loop::Scan::kSpanEnd;
         else if (loop.scan_ranges.Assign(loop.run.Negated()))
             loop.scan = Loop::Scan::kFindStop;
-        loop.pair_scan = loop.has_second && loop.scan == Loop::Scan::kSpanEnd &&
-                         loop.body_ranges.Assign(loop.body_units) &&
-                         loop.second_ranges.Assign(loop.second);
+        if (loop.has_second) {
+            loop.stop_outside = !loop.stop_ranges.Assign(body_units.Negated());
+            loop.pair_scan = (!loop.stop_outside || loop.stop_ranges.Assign(body_units)) &&
+                             loop.start_ranges.Assign(starts) &&
+                             loop.second_ranges.Assign(loop.second);
+        }
         plan->loops[s] = std::move(loop);
     }
     return plan;
@@ -216,6 +219,9 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
     // A value needs restoring only if a choice is left to resume; with none, failing ends the
     // attempt (deterministic stretches of the pattern push nothing).
     std::size_t choices = 0;
+    // The lazy loop and position where the last lazy-loop scan stopped.
+    std::uint32_t exit_pc = Program::kNone;
+    std::int32_t exit_pos = -1;
     auto set_value = [&](std::uint32_t index, std::int32_t value) {
         if (choices) stack_.push_back(Frame{index | kRestoreBit, values[index]});
         values[index] = value;
@@ -264,26 +270,19 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
                         }
                     } else if (loop.kind == LoopKind::kLazySkip) {
                         // Where the continuation cannot start, the lazy loop can only go on.
+                        // Entered anew at the exit its scan just found, a scan would stop at
+                        // once: it is not run again.
                         const std::int32_t from = pos;
-                        if (loop.pair_scan) {
-                            pos = std::int32_t(loop.scan_ranges.FindLazyExit(
-                                text, std::size_t(pos), std::size_t(end), loop.body_ranges,
-                                loop.second_ranges));
-                        } else {
-                            for (;;) {
-                                pos = std::int32_t(
-                                    loop.RunEnd(text, std::size_t(pos), std::size_t(end)));
-                                // A unit the continuation can start with but whose next unit it
-                                // cannot take: the loop goes on over it.
-                                if (!loop.has_second || pos + 1 >= end ||
-                                    !loop.body_units.Contains(text[pos]) ||
-                                    loop.second.Contains(text[pos + 1]))
-                                    break;
-                                ++pos;
-                            }
-                        }
+                        if (pc != exit_pc || pos != exit_pos)
+                            pos = std::int32_t(
+                                loop.LazyExit(text, std::size_t(pos), std::size_t(end)));
                         if constexpr (kOpenEnd) cut = cut || pos == end;
-                        if (pos != from) break;  // the same Split, entered anew further on
+                        if (pos != from) {
+                            // The same Split, entered anew further on.
+                            exit_pc = pc;
+                            exit_pos = pos;
+                            break;
+                        }
                     }
                     if (pos < end) {
                         const SpanCapturePlan::Branches& next = branches[pc];

@@ -50,11 +50,29 @@ struct SpanCapturePlan {
         CharClass second;      // has_second: what the continuation's second unit can be
         enum class Scan : std::uint8_t { kEachUnit, kSpanEnd, kFindStop } scan = Scan::kEachUnit;
         UnitRanges scan_ranges;  // kSpanEnd: `run`; kFindStop: its complement
-        // has_second with kSpanEnd, when the body and the second units are a few ranges too:
-        // the exit is found in one scan (UnitRanges::FindLazyExit).
+        // has_second, when the units that stop the body (or the body's own, stop_outside), the
+        // continuation's first units and its second ones are a few ranges each: the exit is
+        // found in one scan (UnitRanges::FindLazyExit).
         bool pair_scan = false;
-        UnitRanges body_ranges, second_ranges;
+        bool stop_outside = false;
+        UnitRanges stop_ranges, start_ranges, second_ranges;
 
+        // kLazySkip: the first j in [i, n) where the loop stops or the continuation may start
+        // (a unit `run` does not hold, passing over those whose next unit `second` rules out).
+        std::size_t LazyExit(const char16_t* text, std::size_t i, std::size_t n) const {
+            if (pair_scan)
+                return stop_ranges.FindLazyExit(text, i, n, stop_outside, start_ranges,
+                                                second_ranges);
+            for (;;) {
+                i = RunEnd(text, i, n);
+                // A unit the continuation can start with but whose next unit it cannot take:
+                // the loop goes on over it.
+                if (!has_second || i + 1 >= n || !body_units.Contains(text[i]) ||
+                    second.Contains(text[i + 1]))
+                    return i;
+                ++i;
+            }
+        }
         // The first j in [i, n) whose unit `run` does not hold; n when there is none.
         std::size_t RunEnd(const char16_t* text, std::size_t i, std::size_t n) const {
             switch (scan) {

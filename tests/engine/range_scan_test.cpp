@@ -76,35 +76,39 @@ TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
     EXPECT_FALSE(ranges.Assign(CharClass()));
 }
 
-// A lazy loop's exit (`.*?` before ` {`, `[^\]]*?` before `]:`): the first unit outside the run
-// that is outside the body or followed by a second unit (or by the end), from every start.
+// A lazy loop's exit scan against a plain loop: the first unit outside the body, or of the
+// continuation's first units and followed by a second unit (or by the end), from every start,
+// with the stop test given as the units that stop the body and as the body's own units.
 TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
     const struct {
-        CharClass run, body, second;
+        CharClass body, starts, second;
     } loops[] = {
-        {CharClass({{u'\n', u'\n'}, {u'\r', u'\r'}, {u' ', u' '}}).Negated(),
-         CharClass({{u'\n', u'\n'}, {u'\r', u'\r'}}).Negated(), CharClass({{u'{', u'{'}})},
-        {CharClass({{u']', u']'}}).Negated(), CharClass({{u']', u']'}}).Negated(),
-         CharClass({{u':', u':'}})},
-        {CharClass({{u'a', u'z'}}), CharClass({{u'a', u'z'}, {u' ', u' '}}),
+        {CharClass({{u'\n', u'\n'}, {u'\r', u'\r'}}).Negated(), CharClass({{u' ', u' '}}),
+         CharClass({{u'{', u'{'}})},
+        {CharClass({{u']', u']'}}).Negated(), CharClass({{u']', u']'}}), CharClass({{u':', u':'}})},
+        {CharClass({{u'a', u'z'}, {u' ', u' '}}), CharClass({{u' ', u' '}, {u'9', u'9'}}),
          CharClass({{u'0', u'9'}, {u'{', u'{'}})},
     };
     const std::u16string alphabet = u"ab {{{\n]:: 9x\uFFFF";
     TextSource source(99);
     for (const auto& loop : loops) {
-        UnitRanges run, body, second;
-        ASSERT_TRUE(run.Assign(loop.run) && body.Assign(loop.body) && second.Assign(loop.second));
+        UnitRanges stops, body, starts, second;
+        ASSERT_TRUE(stops.Assign(loop.body.Negated()) && body.Assign(loop.body) &&
+                    starts.Assign(loop.starts) && second.Assign(loop.second));
         ForEachText(source, alphabet, [&](const std::u16string& text) {
             const std::size_t length = text.size();
             const char16_t* t = text.data();
             const std::size_t n = text.size();
             for (std::size_t i = 0; i <= n; ++i) {
                 std::size_t exit = i;
-                while (exit < n && (loop.run.Contains(t[exit]) ||
-                                    (loop.body.Contains(t[exit]) && exit + 1 < n &&
-                                     !loop.second.Contains(t[exit + 1]))))
+                while (exit < n && loop.body.Contains(t[exit]) &&
+                       !(loop.starts.Contains(t[exit]) &&
+                         (exit + 1 == n || loop.second.Contains(t[exit + 1]))))
                     ++exit;
-                EXPECT_EQ(run.FindLazyExit(t, i, n, body, second), exit) << length << " from " << i;
+                EXPECT_EQ(stops.FindLazyExit(t, i, n, false, starts, second), exit)
+                    << length << " from " << i;
+                EXPECT_EQ(body.FindLazyExit(t, i, n, true, starts, second), exit)
+                    << length << " from " << i << " (body's units)";
             }
         });
     }
