@@ -171,20 +171,42 @@ SpanCaptures::Outcome SpanCaptures::MatchFrom(std::u16string_view subject, std::
     return Run<true>(subject, start, window_end, slots);
 }
 
-// kOpenEnd: `end_of_window` bounds what is read, Match is accepted anywhere; otherwise it is the
-// match's end and Match is accepted there only.
+// Steps a run without the visited set may take per unit of its window (and in all, for short
+// windows) before it is made again with the set.
+constexpr std::uint64_t kUnmemoisedStepsPerUnit = 4;
+constexpr std::uint64_t kUnmemoisedStepsMin = 256;
+
 template <bool kOpenEnd>
 SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t start,
                                         std::size_t end_of_window, std::span<std::int32_t> slots) {
+    const std::uint64_t max_steps =
+        kUnmemoisedStepsPerUnit * (end_of_window - start) + kUnmemoisedStepsMin;
+    if (const std::optional<Outcome> outcome =
+            RunOnce<kOpenEnd, false>(subject, start, end_of_window, slots, max_steps))
+        return *outcome;
+    return *RunOnce<kOpenEnd, true>(subject, start, end_of_window, slots, 0);
+}
+
+// kOpenEnd: `end_of_window` bounds what is read, Match is accepted anywhere; otherwise it is the
+// match's end and Match is accepted there only.
+template <bool kOpenEnd, bool kMemo>
+std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view subject,
+                                                           std::size_t start,
+                                                           std::size_t end_of_window,
+                                                           std::span<std::int32_t> slots,
+                                                           std::uint64_t max_steps) {
     VANTELLO_ENGINE_CHECK(start <= end_of_window && end_of_window <= subject.size());
     const std::size_t lo = start, hi = end_of_window;
-    const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
-    if (visited_.size() < words) visited_.resize(words);
-    // Only the rows the previous run reached hold bits.
-    // A known end: a row per state over the span, all cleared. An open end: a row per position
-    // (position-major), only those the previous run reached cleared.
-    std::fill_n(visited_.begin(), kOpenEnd ? std::min(dirty_words_, visited_.size()) : words, 0);
-    dirty_words_ = 0;
+    if constexpr (kMemo) {
+        const std::size_t words = std::size_t((VisitedBits(hi - lo) + 63) / 64);
+        if (visited_.size() < words) visited_.resize(words);
+        // Only the rows the previous run reached hold bits.
+        // A known end: a row per state over the span, all cleared. An open end: a row per
+        // position (position-major), only those the previous run reached cleared.
+        std::fill_n(visited_.begin(), kOpenEnd ? std::min(dirty_words_, visited_.size()) : words,
+                    0);
+        dirty_words_ = 0;
+    }
     const std::size_t width = hi - lo + 1;
     std::fill(values_.begin(), values_.end(), -1);
     stack_.clear();
@@ -209,7 +231,7 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
     std::uint64_t steps = 0;
     auto finish = [&](Outcome outcome) {
         steps_ += steps;
-        if constexpr (kOpenEnd)
+        if constexpr (kOpenEnd && kMemo)
             dirty_words_ = std::size_t((std::uint64_t(reach - base + 1) * memo_count + 63) / 64);
         last_extent_ = std::size_t(reach - base);
         if (kOpenEnd && cut && hi < subject.size()) return Outcome::kUnsure;
@@ -231,7 +253,13 @@ SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t
         ++steps;
         bool ok = true;
         const std::uint32_t row = memo_index[pc];
-        if (row != Program::kNone) {
+        if constexpr (!kMemo) {
+            if (steps > max_steps) {
+                steps_ += steps;
+                return std::nullopt;
+            }
+            if (kOpenEnd && row != Program::kNone) reach = std::max(reach, pos);
+        } else if (row != Program::kNone) {
             const std::size_t bit = kOpenEnd ? std::size_t(pos - base) * memo_count + row
                                              : std::size_t(row) * width + std::size_t(pos - base);
             if constexpr (kOpenEnd) reach = std::max(reach, pos);
