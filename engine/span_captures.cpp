@@ -171,20 +171,19 @@ SpanCaptures::Outcome SpanCaptures::MatchFrom(std::u16string_view subject, std::
     return Run<true>(subject, start, window_end, slots);
 }
 
-// Steps a run without the visited set may take per unit of its window (and in all, for short
-// windows) before it is made again with the set.
+// Steps a run without the visited set may take per unit it has reached so far (plus a few)
+// before it is made again with the set: a run that keeps coming back over the same units gives
+// up after about as much work as the memoised run will cost.
 constexpr std::uint64_t kUnmemoisedStepsPerUnit = 4;
 constexpr std::uint64_t kUnmemoisedStepsMin = 256;
 
 template <bool kOpenEnd>
 SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t start,
                                         std::size_t end_of_window, std::span<std::int32_t> slots) {
-    const std::uint64_t max_steps =
-        kUnmemoisedStepsPerUnit * (end_of_window - start) + kUnmemoisedStepsMin;
     if (const std::optional<Outcome> outcome =
-            RunOnce<kOpenEnd, false>(subject, start, end_of_window, slots, max_steps))
+            RunOnce<kOpenEnd, false>(subject, start, end_of_window, slots))
         return *outcome;
-    return *RunOnce<kOpenEnd, true>(subject, start, end_of_window, slots, 0);
+    return *RunOnce<kOpenEnd, true>(subject, start, end_of_window, slots);
 }
 
 // kOpenEnd: `end_of_window` bounds what is read, Match is accepted anywhere; otherwise it is the
@@ -193,8 +192,7 @@ template <bool kOpenEnd, bool kMemo>
 std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view subject,
                                                            std::size_t start,
                                                            std::size_t end_of_window,
-                                                           std::span<std::int32_t> slots,
-                                                           std::uint64_t max_steps) {
+                                                           std::span<std::int32_t> slots) {
     VANTELLO_ENGINE_CHECK(start <= end_of_window && end_of_window <= subject.size());
     const std::size_t lo = start, hi = end_of_window;
     if constexpr (kMemo) {
@@ -229,6 +227,7 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
     std::uint32_t pc = 0;
     std::int32_t pos = std::int32_t(start);
     std::uint64_t steps = 0;
+    std::uint64_t max_steps = kUnmemoisedStepsPerUnit + kUnmemoisedStepsMin;  // unmemoised
     auto finish = [&](Outcome outcome) {
         steps_ += steps;
         if constexpr (kOpenEnd && kMemo)
@@ -254,11 +253,15 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
         bool ok = true;
         const std::uint32_t row = memo_index[pc];
         if constexpr (!kMemo) {
+            if (row != Program::kNone && pos > reach) {
+                reach = pos;
+                max_steps =
+                    kUnmemoisedStepsPerUnit * std::uint64_t(reach - base + 1) + kUnmemoisedStepsMin;
+            }
             if (steps > max_steps) {
                 steps_ += steps;
                 return std::nullopt;
             }
-            if (kOpenEnd && row != Program::kNone) reach = std::max(reach, pos);
         } else if (row != Program::kNone) {
             const std::size_t bit = kOpenEnd ? std::size_t(pos - base) * memo_count + row
                                              : std::size_t(row) * width + std::size_t(pos - base);

@@ -134,15 +134,15 @@ class SpanCaptures {
 
   private:
     // A run without the visited set first: most runs take few steps, and testing and setting
-    // a bit per memoised state costs more than those steps. Past a few steps per unit of the
-    // window it gives up, and the run is made again with the visited set, which bounds the work.
+    // a bit per memoised state costs more than those steps. Past a few steps per unit it has
+    // reached it gives up, and the run is made again with the visited set, which bounds the work.
     template <bool kOpenEnd>
     Outcome Run(std::u16string_view subject, std::size_t start, std::size_t end,
                 std::span<std::int32_t> slots);
-    // kMemo false: nullopt once more than max_steps were taken.
+    // kMemo false: nullopt once it gives up.
     template <bool kOpenEnd, bool kMemo>
     std::optional<Outcome> RunOnce(std::u16string_view subject, std::size_t start, std::size_t end,
-                                   std::span<std::int32_t> slots, std::uint64_t max_steps);
+                                   std::span<std::int32_t> slots);
 
     struct Frame {
         std::uint32_t target;  // kChoice: pc to resume; otherwise the value index to restore

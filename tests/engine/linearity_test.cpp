@@ -89,6 +89,34 @@ TEST(Linearity, StepsStayWithinProgramSizeTimesSubjectLength) {
     }
 }
 
+// Captures found from line starts (the automatic search of ^ with Multiline and groups) and on
+// the DFA's spans: a run gives up its first, unmemoised pass after a few steps per unit and runs
+// again with the visited set, so lines where every path fails late stay linear too.
+TEST(Linearity, CaptureRunsFallBackToTheVisitedSet) {
+    const struct {
+        const char16_t* pattern;
+        std::u16string subject;
+        const char* expected;  // the matches, Describe() with global iteration
+    } cases[] = {
+        {u"^((a|a)*)$", Repeat(Repeat(u"a", 18) + u"b\n", 100) + u"aa", "@2000:aa,aa,a"},
+        {u"^(\\w+\\s?)*$", Repeat(Repeat(u"ab ", 30) + u"!\n", 100) + u"x", "@9200:x,x"},
+        {u"((a|a)*)c", Repeat(u"a", 40) + u"c", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Pattern re = Pattern::Compile(c.pattern, kMultiline);
+        const std::uint64_t bound =
+            kStepsPerStateBound * re.program().code.size() * (c.subject.size() + 1);
+        SearchStats stats;
+        const MatchList matches = re.FindAll(c.subject, true, &stats);
+        EXPECT_LE(stats.steps, bound) << Printable(c.pattern);
+        if (c.expected) {
+            EXPECT_EQ(Describe(re, c.subject, true), c.expected) << Printable(c.pattern);
+        } else {
+            EXPECT_EQ(matches.size(), 1u) << Printable(c.pattern);
+        }
+    }
+}
+
 TEST(Linearity, CapturingLookaheadBodiesRunOncePerState) {
     for (const LinearCase& c : CapturingLookaheadCases()) {
         const Pattern re = Pattern::Compile(c.pattern, 0);
