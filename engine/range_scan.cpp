@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VANTELLO_RANGE_SCAN_AVX2 1
+#endif
 
 namespace vantello::engine {
 
@@ -120,9 +124,66 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
     return i;
 }
 
+#if defined(VANTELLO_RANGE_SCAN_AVX2)
+
+namespace {
+
+// In() on sixteen lanes, from the eight-lane rows.
+__attribute__((target("avx2"))) inline __m256i InAvx2(__m256i v, const char16_t (*low)[8],
+                                                      const char16_t (*width)[8],
+                                                      std::size_t count) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i in = zero;
+    for (std::size_t k = 0; k < UnitRanges::kMaxRanges && k < count; ++k) {
+        const __m256i l =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low[k])));
+        const __m256i w =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(width[k])));
+        in = _mm256_or_si256(
+            in, _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(v, l), w), zero));
+    }
+    return in;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) std::size_t UnitRanges::FindLazyExitAvx2(
+    const char16_t* text, std::size_t& i, std::size_t n, bool outside, const UnitRanges& starts,
+    const UnitRanges& second) const {
+    const __m256i flip = outside ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+    for (; i + 17 <= n; i += 16) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
+        const __m256i stop = _mm256_xor_si256(InAvx2(here, lane_low_, lane_width_, count_), flip);
+        const __m256i start = InAvx2(here, starts.lane_low_, starts.lane_width_, starts.count_);
+        const __m256i follow = InAvx2(next, second.lane_low_, second.lane_width_, second.count_);
+        const __m256i exit = _mm256_or_si256(stop, _mm256_and_si256(start, follow));
+        const unsigned mask = unsigned(_mm256_movemask_epi8(exit));
+        if (mask) return i + std::size_t(std::countr_zero(mask)) / 2;
+    }
+    return kNotFound;
+}
+
+#endif
+
 std::size_t UnitRanges::FindLazyExit(const char16_t* text, std::size_t i, std::size_t n,
                                      bool outside, const UnitRanges& starts,
                                      const UnitRanges& second) const {
+    static const ScanLevel level = BestScanLevel();
+    return FindLazyExit(level, text, i, n, outside, starts, second);
+}
+
+std::size_t UnitRanges::FindLazyExit(ScanLevel level, const char16_t* text, std::size_t i,
+                                     std::size_t n, bool outside, const UnitRanges& starts,
+                                     const UnitRanges& second) const {
+#if defined(VANTELLO_RANGE_SCAN_AVX2)
+    if (level >= ScanLevel::kAvx2 && BestScanLevel() >= ScanLevel::kAvx2) {
+        const std::size_t at = FindLazyExitAvx2(text, i, n, outside, starts, second);
+        if (at != kNotFound) return at;
+    }
+#else
+    (void)level;
+#endif
 #if defined(__SSE2__)
     const __m128i flip = outside ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     for (; i + 9 <= n; i += 8) {

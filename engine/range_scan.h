@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/char_class.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
@@ -42,10 +43,17 @@ class UnitRanges {
     // `second`, or by n: j + 1 == n); n when there is none. Units the continuation starts with
     // but whose next unit it cannot take are passed over in the same vector step, not one call
     // each.
+    // With AVX2 sixteen units per step; the overload taking a level lets tests run every level.
     std::size_t FindLazyExit(const char16_t* text, std::size_t i, std::size_t n, bool outside,
                              const UnitRanges& starts, const UnitRanges& second) const;
+    std::size_t FindLazyExit(ScanLevel level, const char16_t* text, std::size_t i, std::size_t n,
+                             bool outside, const UnitRanges& starts,
+                             const UnitRanges& second) const;
 
   private:
+    // The AVX2 steps of FindLazyExit: the first exit, or i at the first unit not tested.
+    std::size_t FindLazyExitAvx2(const char16_t* text, std::size_t& i, std::size_t n, bool outside,
+                                 const UnitRanges& starts, const UnitRanges& second) const;
     template <std::size_t kCount>
     std::size_t SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const;
     template <std::size_t kCount>

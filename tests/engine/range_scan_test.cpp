@@ -78,7 +78,8 @@ TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
 
 // A lazy loop's exit scan against a plain loop: the first unit outside the body, or of the
 // continuation's first units and followed by a second unit (or by the end), from every start,
-// with the stop test given as the units that stop the body and as the body's own units.
+// with the stop test given as the units that stop the body and as the body's own units, eight
+// and (with AVX2) sixteen units per step.
 TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
     const struct {
         CharClass body, starts, second;
@@ -105,10 +106,12 @@ TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
                        !(loop.starts.Contains(t[exit]) &&
                          (exit + 1 == n || loop.second.Contains(t[exit + 1]))))
                     ++exit;
-                EXPECT_EQ(stops.FindLazyExit(t, i, n, false, starts, second), exit)
-                    << length << " from " << i;
-                EXPECT_EQ(body.FindLazyExit(t, i, n, true, starts, second), exit)
-                    << length << " from " << i << " (body's units)";
+                for (ScanLevel level : {ScanLevel::kSse2, BestScanLevel()}) {
+                    EXPECT_EQ(stops.FindLazyExit(level, t, i, n, false, starts, second), exit)
+                        << length << " from " << i << " level " << int(level);
+                    EXPECT_EQ(body.FindLazyExit(level, t, i, n, true, starts, second), exit)
+                        << length << " from " << i << " level " << int(level) << " (body's units)";
+                }
             }
         });
     }
