@@ -76,11 +76,13 @@ std::vector<CharClass> RequiredUnits(const Program& program) {
         return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     });
     if (candidates.size() > kMaxCandidates) candidates.resize(kMaxCandidates);
-    for (auto& [commonness, pc, units] : candidates) {
+    for (auto& candidate : candidates) {
         if (required.size() == kMaxSets) break;
+        CharClass& units = std::get<2>(candidate);
         const auto same = [&](const CharClass& kept) { return kept.ranges() == units.ranges(); };
         if (units.empty() || std::any_of(required.begin(), required.end(), same)) continue;
-        if (!ReachesMatchAvoiding(program, pc)) required.push_back(std::move(units));
+        if (!ReachesMatchAvoiding(program, std::get<1>(candidate)))
+            required.push_back(std::move(units));
     }
     return required;
 }
