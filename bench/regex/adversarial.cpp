@@ -31,6 +31,12 @@ std::u16string Repeat(std::u16string_view unit, std::size_t count) {
     return s;
 }
 
+std::u16string Alphanumerics185() {
+    const std::u16string alphanumerics =
+        u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    return (alphanumerics + alphanumerics + alphanumerics).substr(0, 185);
+}
+
 struct AdversarialCase {
     const char* label;
     std::u16string (*pattern)();
@@ -46,6 +52,10 @@ const AdversarialCase kCases[] = {
      [] { return std::u16string(1'000'000, u'a'); }},
     {"(a+)\\1*b on 1,000,000 a", [] { return std::u16string(u"(a+)\\1*b"); },
      [] { return std::u16string(1'000'000, u'a'); }},
+    // The same with the unit every match holds at the end, past a line break: no start before
+    // it can be ruled out by it, so the search runs to the bound.
+    {"(a*)\\1b on 1,000,000 a, \\n, b", [] { return std::u16string(u"(a*)\\1b"); },
+     [] { return std::u16string(1'000'000, u'a') + u"\nb"; }},
     {"(?:a{1,1000}){1,1000}b on 1,000 a", [] { return std::u16string(u"(?:a{1,1000}){1,1000}b"); },
      [] { return std::u16string(1'000, u'a'); }},
     {"(?:a{1,1000}){1,1000}b on 10,000 a", [] { return std::u16string(u"(?:a{1,1000}){1,1000}b"); },
@@ -73,16 +83,19 @@ const AdversarialCase kCases[] = {
      [] { return std::u16string(u"aaaa"); }},
     {"(b)?(?:.+.+)+y\\1 on 18 a", [] { return std::u16string(u"(b)?(?:.+.+)+y\\1"); },
      [] { return std::u16string(18, u'a'); }},
-    // To the bound on plain instructions (too long a subject for the keyed memo), and on lookups
-    // in a keyed memo of megabytes: the two should take about as long.
+    // Without a y (or a !) these are answered at once: no match starts past the last unit that
+    // every match holds. With one at the end, past a line break, they run to the bound, on plain
+    // instructions (too long a subject for the keyed memo) and on lookups in a keyed memo of
+    // megabytes: the two should take about as long.
     {"^(x)(?:a+a+)+y\\1 on x, 5,000,000 a", [] { return std::u16string(u"^(x)(?:a+a+)+y\\1"); },
      [] { return u"x" + std::u16string(5'000'000, u'a'); }},
     {"(.+){0,500}\\1! on 185 letters, digits", [] { return std::u16string(u"(.+){0,500}\\1!"); },
-     [] {
-         const std::u16string alphanumerics =
-             u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-         return (alphanumerics + alphanumerics + alphanumerics).substr(0, 185);
-     }},
+     [] { return Alphanumerics185(); }},
+    {"^(x)(?:a+a+)+y\\1 on x, 5,000,000 a, \\n, y",
+     [] { return std::u16string(u"^(x)(?:a+a+)+y\\1"); },
+     [] { return u"x" + std::u16string(5'000'000, u'a') + u"\ny"; }},
+    {"(.+){0,500}\\1! on 185 letters, digits, \\n, !",
+     [] { return std::u16string(u"(.+){0,500}\\1!"); }, [] { return Alphanumerics185() + u"\n!"; }},
 };
 
 long PeakRssKb() {
@@ -110,7 +123,7 @@ int RunCaseInChild(const AdversarialCase& c) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double peak_mb = double(PeakRssKb()) * 1024 / 1e6;
     const bool within = seconds <= kMaxSeconds && peak_mb <= kMaxPeakMb;
-    std::printf("%-44s %-26s %8.3f %9.1f  %s\n", c.label, outcome.c_str(), seconds, peak_mb,
+    std::printf("%-46s %-26s %8.3f %9.1f  %s\n", c.label, outcome.c_str(), seconds, peak_mb,
                 within ? "within" : "OVER");
     return within ? 0 : 1;
 }
@@ -123,13 +136,13 @@ int RunAdversarial() {
         "limits: %.0f s and %.0f MB peak RSS (MB = 10^6 bytes); 5090: too complex, 5017: "
         "syntax\n\n",
         kMaxSeconds, kMaxPeakMb);
-    std::printf("%-44s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
+    std::printf("%-46s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
     int status = 0;
     for (const AdversarialCase& c : kCases) {
         const std::optional<int> waited = RunInChild([&c] { return RunCaseInChild(c); });
         if (!waited) return 2;
         const int wstatus = *waited;
-        if (!WIFEXITED(wstatus)) std::printf("%-44s crashed\n", c.label);
+        if (!WIFEXITED(wstatus)) std::printf("%-46s crashed\n", c.label);
         if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) status = 1;
     }
     return status;
