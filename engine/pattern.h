@@ -10,7 +10,8 @@
 //   prefilter.cpp    skip-ahead to candidate starts; unit_scan.cpp: its vectorised scans
 //   lazy_dfa.cpp     match bounds by a lazy DFA (dfa_pool.cpp keeps its states between
 //                    searches); span_captures.cpp fills their captures
-//   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences)
+//   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences);
+//                    required_units.cpp: past which position no match can start
 //   pike_vm.cpp      the breadth-first matcher for long subjects (bounded memory)
 //   lookahead_table.cpp  lookahead outcomes for a whole subject in one right-to-left pass
 //   trailing_lookahead.cpp  lookaheads at the pattern's end run in line, for the lazy DFA
