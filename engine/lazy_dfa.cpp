@@ -357,7 +357,7 @@ void LazyDfa::FindAccel(std::int32_t state) {
         return;
     }
     UnitRanges ranges;
-    if (loop.size() > UnitRanges::kMaxRanges || !ranges.Assign(CharClass(std::move(loop)))) return;
+    if (!ranges.Assign(CharClass(std::move(loop)))) return;
     accel.ranges = std::int32_t(accel_ranges_.size());
     accel_ranges_.push_back(ranges);
     accel.on = true;

@@ -2,7 +2,27 @@
 
 #include <algorithm>
 
+#include "engine/instruction.h"
+
 namespace vantello::engine {
+
+bool ReachesMatchAvoiding(const Program& program, const std::vector<bool>& cut) {
+    std::vector<bool> seen(program.code.size(), false);
+    std::vector<std::uint32_t> pending{0};
+    while (!pending.empty()) {
+        const std::uint32_t pc = pending.back();
+        pending.pop_back();
+        if (seen[pc] || cut[pc]) continue;
+        seen[pc] = true;
+        const Opcode op = program.code[pc].op;
+        if (op == Opcode::kMatch) return true;
+        if (IsConsuming(op) || op == Opcode::kBackRef || op == Opcode::kBackRefFold)
+            pending.push_back(pc + 1);
+        else
+            ForEachEpsilonSuccessor(program, pc, [&](std::uint32_t to) { pending.push_back(to); });
+    }
+    return false;
+}
 
 std::vector<bool> JoinPoints(const Program& program) {
     const std::size_t n = program.code.size();

@@ -64,6 +64,11 @@ void WalkEntryClosure(const Program& p, Stop stop, std::uint32_t entry = 0) {
     }
 }
 
+// Whether Match can be reached from pc 0 without entering any pc marked in `cut`. Consuming
+// instructions and backreferences go on to pc + 1, the others along ForEachEpsilonSuccessor (a
+// lookahead past its body; assertions and empty-iteration checks as if they held).
+bool ReachesMatchAvoiding(const Program& program, const std::vector<bool>& cut);
+
 // Per instruction: whether it is a join point, an instruction with two or more ways in (the
 // entry counts as one, then falling through, Split and Jump targets, a lookahead's continuation,
 // reached from its LookStart and its LookEnd). Every other instruction has one predecessor, so

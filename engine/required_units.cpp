@@ -18,26 +18,6 @@ constexpr std::size_t kMaxProgramSize = 4000;
 constexpr std::size_t kMaxCandidates = 64;
 constexpr std::size_t kMaxSets = 4;
 
-// Whether Match can be reached from the start without entering `cut`. Consuming instructions and
-// backreferences go on to the next pc; a lookahead goes on past its body.
-bool ReachesMatchAvoiding(const Program& program, std::uint32_t cut) {
-    std::vector<bool> seen(program.code.size(), false);
-    std::vector<std::uint32_t> pending{0};
-    while (!pending.empty()) {
-        const std::uint32_t pc = pending.back();
-        pending.pop_back();
-        if (pc == cut || seen[pc]) continue;
-        seen[pc] = true;
-        const Opcode op = program.code[pc].op;
-        if (op == Opcode::kMatch) return true;
-        if (IsConsuming(op) || op == Opcode::kBackRef || op == Opcode::kBackRefFold)
-            pending.push_back(pc + 1);
-        else
-            ForEachEpsilonSuccessor(program, pc, [&](std::uint32_t to) { pending.push_back(to); });
-    }
-    return false;
-}
-
 // How many units a set holds, and for a single unit how common it is in text: rarer first.
 std::uint64_t Commonness(const CharClass& units) {
     std::uint64_t size = 0;
@@ -76,13 +56,16 @@ std::vector<CharClass> RequiredUnits(const Program& program) {
         return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     });
     if (candidates.size() > kMaxCandidates) candidates.resize(kMaxCandidates);
+    std::vector<bool> cut(program.code.size(), false);
     for (auto& candidate : candidates) {
         if (required.size() == kMaxSets) break;
         CharClass& units = std::get<2>(candidate);
         const auto same = [&](const CharClass& kept) { return kept.ranges() == units.ranges(); };
         if (units.empty() || std::any_of(required.begin(), required.end(), same)) continue;
-        if (!ReachesMatchAvoiding(program, std::get<1>(candidate)))
-            required.push_back(std::move(units));
+        const std::uint32_t pc = std::get<1>(candidate);
+        cut[pc] = true;
+        if (!ReachesMatchAvoiding(program, cut)) required.push_back(std::move(units));
+        cut[pc] = false;
     }
     return required;
 }

@@ -121,22 +121,6 @@ std::vector<std::uint32_t> ShortestPrefixes(const Program& program) {
     return shortest;
 }
 
-// Whether Match can be reached from pc 0 without entering any pc marked in `cut`.
-bool ReachesMatchAvoiding(const Program& program, const std::vector<bool>& cut) {
-    std::vector<bool> seen(program.code.size(), false);
-    std::vector<std::uint32_t> pending{0};
-    while (!pending.empty()) {
-        const std::uint32_t pc = pending.back();
-        pending.pop_back();
-        if (seen[pc] || cut[pc]) continue;
-        seen[pc] = true;
-        if (program.code[pc].op == Opcode::kMatch) return true;
-        const Edges edges = EdgesOf(program, pc);
-        for (int k = 0; k < edges.count; ++k) pending.push_back(edges.to[k]);
-    }
-    return false;
-}
-
 }  // namespace
 
 std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
