@@ -26,10 +26,12 @@
 // Only the instructions that can be reached in more than one way are memoised (compiler.cpp,
 // LayOutMemo); with at most one entry per (memo slot, position) the work is
 // O(program size x subject length). The bits of one position lie together (position-major).
-// A greedy one-unit loop (x+) takes its units in one go and leaves one run frame that gives
-// them back one at a time (RunLoop); when the test after the loop cannot pass inside its run
-// (`\w+\s`, `\w+\b`) only the run's end is tried and nothing is left to give back, and the
-// positions the loop's tail records (GroupEnd and the like) are recorded by RunLoop itself.
+// A greedy one-unit loop (x+, and x* when unmemoised) takes its units in one go and leaves one
+// run frame that gives them back one at a time (RunLoop), to the positions where the test after
+// the loop can pass (`[\s\S]*\1` only before the captured text's first unit); when that test
+// cannot pass inside its run (`\w+\s`, `\w+\b`) only the run's end is tried and nothing is
+// left to give back, and the positions the loop's tail records (GroupEnd and the like) are
+// recorded by RunLoop itself.
 // Unmemoised, a loop over a few unit ranges is scanned eight units at a time (range_scan.h),
 // as is the search for the next start where the program's first \b or \B and unit pass
 // (NextStart). Lookaheads are decided by a LookaheadTable (one right-to-left
@@ -114,7 +116,7 @@ void Backtracker::StartKeyedMemo() {
     // A loop unit that is memoised goes one unit at a time, so that each of its states enters
     // the set with the captures of the moment (a run frame could not unmark them later).
     for (std::size_t pc = 0; pc < run_.size(); ++pc)
-        if (program_.memo_base[pc] != Program::kNone) run_[pc] = 0;
+        if (run_slot_[pc] != Program::kNone) run_[pc] = 0;
 }
 
 void Backtracker::SetUpRuns() {
@@ -124,16 +126,30 @@ void Backtracker::SetUpRuns() {
     single_exit_.assign(size, 0);
     tail_end_.assign(size, Program::kNone);
     run_scan_.assign(size, Program::kNone);
+    run_slot_.assign(size, Program::kNone);
+    const std::vector<Inst>& code = program_.code;
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
-        const Inst& next = program_.code[pc + 1];
-        if (!IsConsuming(program_.code[pc].op)) continue;
-        if (next.op != Opcode::kSplit || next.a != pc || next.b != pc + 2) continue;
-        if (program_.memo_base[pc + 1] != Program::kNone) continue;  // the Split is a join point
-        if (visited_ && program_.memo_base[pc] == Program::kNone) continue;
+        const Inst& next = code[pc + 1];
+        if (!IsConsuming(code[pc].op)) continue;
+        // x+ is x, Split(x, x + 2): the loop's states are x's, and the Split must be reached
+        // from x alone. x* is Split(x, x + 2), x, Jump back: its states are the Split's, x and
+        // the Jump being reached from the Split alone. Either way the loop goes on at pc + 2.
+        const bool plus = next.op == Opcode::kSplit && next.a == pc && next.b == pc + 2 &&
+                          program_.memo_base[pc + 1] == Program::kNone;
+        const bool star = pc > 0 && code[pc - 1].op == Opcode::kSplit && code[pc - 1].a == pc &&
+                          code[pc - 1].b == pc + 2 && next.op == Opcode::kJump &&
+                          next.a == pc - 1 && program_.memo_base[pc] == Program::kNone &&
+                          program_.memo_base[pc + 1] == Program::kNone;
+        if (!plus && !star) continue;
+        const std::uint32_t slot = program_.memo_base[plus ? pc : pc - 1];
+        // Memoised, a run marks each position it passes as it goes; the Split's state at the
+        // run's end also holds the way out, so x* runs one unit at a time there.
+        if (visited_ && (slot == Program::kNone || star)) continue;
         // States of a body that runs for its captures need their own visited frames (summaries).
         if (!body_of_.empty() && body_of_[pc] != Program::kNone) continue;
         run_[pc] = 1;
-        exit_test_[pc] = FirstTest(pc + 2);
+        run_slot_[pc] = slot;
+        exit_test_[pc] = FirstTest(pc + 2, true);
         single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
         std::uint32_t end = pc + 2;
         while (program_.memo_base[end] == Program::kNone &&
@@ -215,14 +231,24 @@ std::size_t Backtracker::NextStart(std::size_t from) {
 }
 
 // The first instruction from pc on, past instructions that only record positions, when it is a
-// test that Passes can decide; kNone otherwise.
-std::uint32_t Backtracker::FirstTest(std::uint32_t pc) const {
+// test that Passes can decide; kNone otherwise. With `backrefs`, a backreference counts as a
+// test of its first unit, unless an instruction passed over records its group (the test would
+// read the group's old bounds).
+std::uint32_t Backtracker::FirstTest(std::uint32_t pc, bool backrefs) const {
+    const std::uint32_t from = pc;
     while (program_.code[pc].op == Opcode::kGroupStart ||
            program_.code[pc].op == Opcode::kGroupEnd || program_.code[pc].op == Opcode::kSetMark)
         ++pc;
-    const Opcode op = program_.code[pc].op;
-    if (IsConsuming(op) || IsAssertion(op)) return pc;
-    if (op == Opcode::kLookStart && lookaheads_) return pc;
+    const Inst& test = program_.code[pc];
+    if (IsConsuming(test.op) || IsAssertion(test.op)) return pc;
+    if (test.op == Opcode::kLookStart && lookaheads_) return pc;
+    if (backrefs && (test.op == Opcode::kBackRef || test.op == Opcode::kBackRefFold)) {
+        for (std::uint32_t q = from; q < pc; ++q) {
+            const Inst& passed = program_.code[q];
+            if (passed.op != Opcode::kSetMark && passed.a == test.a) return Program::kNone;
+        }
+        return pc;
+    }
     return Program::kNone;
 }
 
@@ -235,6 +261,16 @@ inline bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     if (IsAssertion(in.op)) return AssertionHolds(in.op, text, pos, n);
     if (in.op == Opcode::kLookStart)
         return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
+    if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
+        // Its first unit: the captured text's, when there is one.
+        const std::int32_t begin = values_[2 * in.a];
+        const std::int32_t end = values_[2 * in.a + 1];
+        if (begin < 0 || end <= begin) return true;
+        if (end - begin > n - pos) return false;
+        const char16_t want = text[begin], got = text[pos];
+        return want == got ||
+               (in.op == Opcode::kBackRefFold && Canonicalize(want) == Canonicalize(got));
+    }
     return true;
 }
 
@@ -373,26 +409,27 @@ void Backtracker::UnmarkFrame(std::size_t i) {
             Unmark(PayloadOf(f), f.pos);
         }
     } else if (KindOf(f) == kRun && visited_) {
-        const std::uint32_t slot = program_.memo_base[PayloadOf(f)];
+        const std::uint32_t slot = run_slot_[PayloadOf(f)];
         for (std::int32_t q = stack_[i - 1].pos; q <= f.pos; ++q) Unmark(slot, q);
     }
 }
 
-// A greedy one-unit loop `x+` compiles to x at pc, then Split(pc, pc + 2). The unit at pc has
-// just matched (pos is after it); instead of one Split, choice frame and visited frame per unit,
-// the loop takes every further unit it can at once and leaves one run frame that gives them back
-// one at a time on backtracking, longest first: the same order of continuations as the
-// instructions would try. Memoised, each state (pc, q) entered on the way is marked as the
-// instructions would mark it, and the run stops at a state already known to fail, so each
-// (pc, q) is still entered once. Its memo slot is the context-free one: the loop sets no
-// register and every register is below q.
+// A greedy one-unit loop `x+` compiles to x at pc, then Split(pc, pc + 2); `x*` to a Split
+// before x and a Jump back to it, the loop going on at pc + 2 too (its Split has already left
+// the choice of no unit). The unit at pc has just matched (pos is after it); instead of one
+// Split, choice frame and visited frame per unit, the loop takes every further unit it can at
+// once and leaves one run frame that gives them back one at a time on backtracking, longest
+// first: the same order of continuations as the instructions would try. Memoised (x+ only),
+// each state (pc, q) entered on the way is marked as the instructions would mark it, and the
+// run stops at a state already known to fail, so each (pc, q) is still entered once. Its memo
+// slot is the context-free one: the loop sets no register and every register is below q.
 template <bool kMemo>
 bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     const Inst& in = program_.code[pc];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
     const std::int32_t low = pos;
-    const std::uint32_t slot = kMemo ? program_.memo_base[pc] : 0;
+    const std::uint32_t slot = kMemo ? run_slot_[pc] : 0;
     std::int32_t q = pos;
     auto scan = [&](auto accepts) {
         std::uint64_t bit = kMemo ? Bit(slot, q) : 0;

@@ -184,12 +184,13 @@ class Backtracker {
     std::int32_t resume_pos_ = 0;
     std::uint64_t memo_slots_;
     std::uint64_t steps_ = 0;
-    // Per pc: 1 for the unit instruction of a greedy one-unit loop (x then Split(x, x + 2)) that
-    // RunLoop may take in one go.
+    // Per pc: 1 for the unit instruction of a greedy one-unit loop (x+: x then Split(x, x + 2);
+    // unmemoised also x*: Split(x, x + 2), x, Jump back) that RunLoop may take in one go.
     std::vector<unsigned char> run_;
-    // Per such pc: the first instruction after the loop that tests the text (a unit, an assertion
-    // or a lookahead the table decides), past instructions that only record positions; the loop
-    // goes on only from positions where it passes. kNone: no such test.
+    // Per such pc: the first instruction after the loop that tests the text (a unit, an assertion,
+    // a lookahead the table decides or a backreference's first unit), past instructions that
+    // only record positions; the loop goes on only from positions where it passes. kNone: no
+    // such test.
     std::vector<std::uint32_t> exit_test_;
     // Per such pc, 1 when only the loop's last position can pass that test (the test's units,
     // or for \b the word units, lie on one side of the loop's): every position inside the run
@@ -202,6 +203,9 @@ class Backtracker {
     // Per such pc: its units in scans_ when they form a few ranges (kNone otherwise), so that
     // the loop runs eight units at a time when it is not memoised.
     std::vector<std::uint32_t> run_scan_;
+    // Per such pc: the memo slot of the loop's states (x's for x+, the Split's for x*), kNone
+    // when they are not memoised.
+    std::vector<std::uint32_t> run_slot_;
     std::vector<UnitRanges> scans_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
@@ -216,7 +220,7 @@ class Backtracker {
     void SetUpEntry();
     bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
-    std::uint32_t FirstTest(std::uint32_t pc) const;
+    std::uint32_t FirstTest(std::uint32_t pc, bool backrefs = false) const;
     bool dirty_values_ = false;
     std::vector<std::int32_t> values_;
     std::vector<Frame> stack_;

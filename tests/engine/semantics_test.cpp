@@ -255,6 +255,15 @@ const Case kCases[] = {
     {u"(?=(a+)b)a", 0, u"aab", true, "@0:a,aa ; @1:a,a"},
     {u"(?:a+|b?)*c", 0, u"aabac", false, "@0:aabac"},
     {u"x+x+y", 0, u"xxxxxxz xxy", true, "@8:xxy"},
+    // x* gives its units back the same way; a backreference after a loop is tried only where
+    // the captured text's first unit stands (in any case with IgnoreCase), unless the group is
+    // recorded in between (its old bounds say nothing about the new capture).
+    {u"(\\w)[\\s\\S]*\\1\\1\\1", 0, u"abxaaa bccc\nbbb b", true,
+     "@0:abxaaa,a ; @7:bccc\\u000Abbb,b"},
+    {u"(\\w)x*\\1", I, u"axxxXA bxxb", true, "@0:axxxXA,a ; @7:bxxb,b"},
+    {u"(b)a*\\1", 0, u"baaab", false, "@0:baaab,b"},
+    {u"(x*)y*\\1", 0, u"xxyyxxyy", false, "@0:xxyyxx,xx"},
+    {u"^(?:([ab]*)\\1,)+$", 0, u"aa,bb,", false, "@0:aa,bb,,b"},
     // A loop whose next test cannot pass inside its run (disjoint units, \b after word units
     // or after other units) goes on from its end only; the starts are found by the program's
     // first \b or \B and unit. Doubled words: case, IgnoreCase, a longer second word, empty
