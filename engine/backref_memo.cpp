@@ -54,7 +54,7 @@ bool BackrefMemo::SameKey(const std::int32_t* a, const std::int32_t* b,
     return true;
 }
 
-std::uint32_t BackrefMemo::Enter(std::uint32_t pc, std::uint32_t slot, std::int32_t pos,
+std::uint64_t BackrefMemo::Probe(std::uint32_t pc, std::uint32_t slot, std::int32_t pos,
                                  const std::int32_t* values) {
     const BackrefKeyShape& shape = shapes_[pc];
     probe_.clear();
@@ -75,28 +75,73 @@ std::uint32_t BackrefMemo::Enter(std::uint32_t pc, std::uint32_t slot, std::int3
         probe_.push_back(start);
         hash = Mix(hash, std::uint32_t(start));
     }
+    return hash;
+}
+
+std::uint32_t BackrefMemo::Find(std::uint64_t hash, const BackrefKeyShape& shape,
+                                std::size_t& free_at) {
     const std::uint64_t tag = hash >> 32;
     const std::size_t mask = table_.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
     for (; table_[i] != 0; i = (i + 1) & mask) {
         if (table_[i] >> 32 != tag) continue;
         const std::uint32_t entry = std::uint32_t(table_[i]) - 1;
-        std::int32_t* record = records_.data() + entry;
-        if (std::uint32_t(record[kHashLow]) != std::uint32_t(hash) ||
-            !SameKey(record + kKey, probe_.data(), shape))
-            continue;
-        if (record[kMarked]) return kKnownToFail;
-        record[kMarked] = 1;
-        return entry;
+        const std::int32_t* record = records_.data() + entry;
+        if (std::uint32_t(record[kHashLow]) == std::uint32_t(hash) &&
+            SameKey(record + kKey, probe_.data(), shape))
+            return entry;
     }
+    free_at = i;
+    return kAbsent;
+}
+
+std::uint32_t BackrefMemo::Insert(std::uint64_t hash, std::size_t at, std::int32_t mark) {
     if (entries_ >= kMaxEntries || records_.size() + kKey + probe_.size() > kMaxRecordValues)
         return kNotKept;
     const std::uint32_t entry = std::uint32_t(records_.size());
     records_.push_back(std::int32_t(std::uint32_t(hash)));
-    records_.push_back(1);
+    records_.push_back(mark);
     records_.insert(records_.end(), probe_.begin(), probe_.end());
-    table_[i] = (tag << 32) | (entry + 1);
+    table_[at] = ((hash >> 32) << 32) | (entry + 1);
     if (2 * ++entries_ > table_.size()) Grow();
+    return entry;
+}
+
+std::uint32_t BackrefMemo::Enter(std::uint32_t pc, std::uint32_t slot, std::int32_t pos,
+                                 const std::int32_t* values) {
+    const std::uint64_t hash = Probe(pc, slot, pos, values);
+    std::size_t free_at = 0;
+    const std::uint32_t entry = Find(hash, shapes_[pc], free_at);
+    if (entry == kAbsent) return Insert(hash, free_at, 1);
+    if (records_[entry + kMarked]) return kKnownToFail;
+    records_[entry + kMarked] = 1;
+    return entry;
+}
+
+const BackrefMemo::FailedRun* BackrefMemo::FindFailedRun(std::uint32_t pc, std::uint32_t slot,
+                                                         const std::int32_t* values) {
+    const std::uint64_t hash = Probe(pc, slot, kRunPosition, values);
+    std::size_t free_at = 0;
+    const std::uint32_t entry = Find(hash, shapes_[pc], free_at);
+    return entry == kAbsent ? nullptr : &runs_[std::size_t(records_[entry + kMarked])];
+}
+
+std::uint32_t BackrefMemo::KeepFailedRun(std::uint32_t pc, std::uint32_t slot,
+                                         const std::int32_t* values, FailedRun run) {
+    const std::uint64_t hash = Probe(pc, slot, kRunPosition, values);
+    std::size_t free_at = 0;
+    std::uint32_t entry = Find(hash, shapes_[pc], free_at);
+    if (entry == kAbsent) {
+        entry = Insert(hash, free_at, std::int32_t(runs_.size()));
+        if (entry != kNotKept) runs_.push_back(run);
+        return entry;
+    }
+    FailedRun& kept = Run(entry);
+    if (kept.end == run.end) {
+        kept.low = std::min(kept.low, run.low);
+    } else {
+        kept = run;
+    }
     return entry;
 }
 

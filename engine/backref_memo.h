@@ -39,6 +39,24 @@ class BackrefMemo {
     // The state of this entry succeeded: entering it again must not fail.
     void Unmark(std::uint32_t entry) { records_[entry + kMarked] = 0; }
 
+    // The states of a greedy loop's run (backtrack.cpp, RunLoop), which took every unit of
+    // [low, end) and stopped at end: going on after it from a position of [low, end] is on the
+    // current path or has failed, as for a marked state. Another run of that loop with the same
+    // captures from a position in [low, end] ends at `end` too, and its states are those.
+    struct FailedRun {
+        std::int32_t low, end;
+    };
+    // The run kept for the loop whose states are at (pc, slot) and these captures; null when
+    // there is none. The pointer is valid until the next call that adds to the set.
+    const FailedRun* FindFailedRun(std::uint32_t pc, std::uint32_t slot,
+                                   const std::int32_t* values);
+    // Keeps `run` for the loop: merged with the run kept when both end alike (they then overlap
+    // or meet), in its place otherwise. Returns the record (for Run), kNotKept when the set is
+    // full.
+    std::uint32_t KeepFailedRun(std::uint32_t pc, std::uint32_t slot, const std::int32_t* values,
+                                FailedRun run);
+    FailedRun& Run(std::uint32_t record) { return runs_[std::size_t(records_[record + kMarked])]; }
+
     // Steps a lookup costs beyond the one the backtracker counts: once the set outgrows the
     // caches each lookup waits on memory (two cache misses), as long as dozens of steps.
     std::uint64_t ExtraLookupCost() const {
@@ -53,6 +71,16 @@ class BackrefMemo {
     static constexpr std::size_t kCachedValues = std::size_t(1) << 19;  // 2 MB
     static constexpr std::uint64_t kOutOfCacheCost = 47;
 
+    // Run records are keyed like states, at this position (no real one).
+    static constexpr std::int32_t kRunPosition = -1;
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
+    // Fills probe_ with the key of (pc, slot, pos, values) and returns its hash.
+    std::uint64_t Probe(std::uint32_t pc, std::uint32_t slot, std::int32_t pos,
+                        const std::int32_t* values);
+    // The entry of probe_'s key, or kAbsent with `free_at` the table slot to add it at.
+    std::uint32_t Find(std::uint64_t hash, const BackrefKeyShape& shape, std::size_t& free_at);
+    // Adds probe_'s key with `mark` at table slot `at`; kNotKept when the set is full.
+    std::uint32_t Insert(std::uint64_t hash, std::size_t at, std::int32_t mark);
     std::uint64_t TextHash(std::int32_t begin, std::int32_t end) const;
     bool SameText(std::int32_t begin1, std::int32_t begin2, std::int32_t length) const;
     bool SameKey(const std::int32_t* a, const std::int32_t* b, const BackrefKeyShape& shape) const;
@@ -69,6 +97,7 @@ class BackrefMemo {
     std::uint32_t entries_ = 0;
     // Open addressing: (hash's high half << 32) | (record offset + 1), 0 when free.
     std::vector<std::uint64_t> table_;
+    std::vector<FailedRun> runs_;      // a run record's mark is its index here
     std::vector<std::int32_t> probe_;  // the key being looked up: slot, pos, (begin, end) per
                                        // text group, pending starts
 };

@@ -47,8 +47,12 @@
 // (BackrefKeyShapes). Once a search has run more than a few steps per unit, failed states are
 // kept in a set keyed by those too (backref_memo.h); the same argument then holds with the key
 // in place of (pc, position, context), and the work is polynomial instead of exponential: for a
-// fixed pattern the keys are bounded by a power of the subject length. Greedy loops over
-// memoised units then go one unit at a time, each state entering the set. The work bound of the
+// fixed pattern the keys are bounded by a power of the subject length. A greedy one-unit loop
+// enters its whole run as one record: the loop's states from the run's low position to its end,
+// with the key of the moment (a run ends at the first unit the loop cannot take, so another run
+// of the loop from inside it ends there too). The record holds the states as entered while the run
+// is on the path, keeps them when every exit has failed, and lets go of those up to the exit a
+// successful path took (UnmarkFrame), as the states' own entries would. The work bound of the
 // search (step_budget) remains the last guard, for patterns whose keys are too many; it counts
 // the units each backreference compares, and a lookup in a keyed set grown past the caches as
 // the dozens of steps its memory wait lasts (BackrefMemo::ExtraLookupCost).
@@ -113,10 +117,6 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
 void Backtracker::StartKeyedMemo() {
     keyed_ = std::make_unique<BackrefMemo>(program_, subject_);
     step_check_ = step_budget_;
-    // A loop unit that is memoised goes one unit at a time, so that each of its states enters
-    // the set with the captures of the moment (a run frame could not unmark them later).
-    for (std::size_t pc = 0; pc < run_.size(); ++pc)
-        if (run_slot_[pc] != Program::kNone) run_[pc] = 0;
 }
 
 void Backtracker::SetUpRuns() {
@@ -127,6 +127,7 @@ void Backtracker::SetUpRuns() {
     tail_end_.assign(size, Program::kNone);
     run_scan_.assign(size, Program::kNone);
     run_slot_.assign(size, Program::kNone);
+    runs_through_.assign(size, Program::kNone);
     const std::vector<Inst>& code = program_.code;
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Inst& next = code[pc + 1];
@@ -149,6 +150,7 @@ void Backtracker::SetUpRuns() {
         if (!body_of_.empty() && body_of_[pc] != Program::kNone) continue;
         run_[pc] = 1;
         run_slot_[pc] = slot;
+        runs_through_[plus ? pc : pc - 1] = pc;
         exit_test_[pc] = FirstTest(pc + 2, true);
         single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
         std::uint32_t end = pc + 2;
@@ -381,6 +383,14 @@ std::uint32_t Backtracker::MemoSlot(std::uint32_t pc, std::int32_t pos) const {
 bool Backtracker::EnterKeyedState(std::uint32_t pc, std::int32_t pos) {
     const std::uint32_t slot = MemoSlot(pc, pos);
     if (slot == Program::kNone) return true;
+    // A loop's state inside a run kept as failed is known to fail, without a set entry of its
+    // own (a loop tried from every start would otherwise add one per start).
+    if (const std::uint32_t unit = runs_through_[pc];
+        unit != Program::kNone && run_[unit] && slot == run_slot_[unit]) {
+        const BackrefMemo::FailedRun* failed = keyed_->FindFailedRun(pc, slot, values_.data());
+        steps_ += keyed_->ExtraLookupCost();
+        if (failed && failed->low <= pos && pos <= failed->end) return false;
+    }
     const std::uint32_t entry = keyed_->Enter(pc, slot, pos, values_.data());
     steps_ += keyed_->ExtraLookupCost();
     if (entry == BackrefMemo::kKnownToFail) return false;
@@ -408,6 +418,11 @@ void Backtracker::UnmarkFrame(std::size_t i) {
         } else {
             Unmark(PayloadOf(f), f.pos);
         }
+    } else if (KindOf(f) == kRun && keyed_ && PayloadOf(stack_[i - 1]) != 0) {
+        // The run's states up to its current exit (pos + 1) lie on the path.
+        const Frame record = stack_[i - 2];
+        BackrefMemo::FailedRun& kept = keyed_->Run(PayloadOf(record));
+        if (kept.end == record.pos) kept.low = std::max(kept.low, f.pos + 2);
     } else if (KindOf(f) == kRun && visited_) {
         const std::uint32_t slot = run_slot_[PayloadOf(f)];
         for (std::int32_t q = stack_[i - 1].pos; q <= f.pos; ++q) Unmark(slot, q);
@@ -430,6 +445,20 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     const std::int32_t n = length_;
     const std::int32_t low = pos;
     const std::uint32_t slot = kMemo ? run_slot_[pc] : 0;
+    // With the keyed memo, a failed run kept for these captures: positions in
+    // [known_low, known_end] are not tried again.
+    const bool keyed_run = !kMemo && keyed_ && run_slot_[pc] != Program::kNone;
+    std::int32_t known_low = n + 1, known_end = n + 1;
+    if (keyed_run) {
+        const BackrefMemo::FailedRun* failed =
+            keyed_->FindFailedRun(RunStatePc(pc), run_slot_[pc], values_.data());
+        steps_ += 1 + keyed_->ExtraLookupCost();
+        if (failed) known_low = failed->low, known_end = failed->end;
+        if (known_low <= low && low <= known_end) return false;
+    }
+    // A run from below the kept one stops scanning where that one starts: from there on its
+    // units are known.
+    const std::int32_t scan_end = low < known_low ? std::min(n, known_low) : n;
     std::int32_t q = pos;
     auto scan = [&](auto accepts) {
         std::uint64_t bit = kMemo ? Bit(slot, q) : 0;
@@ -440,12 +469,13 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
                 if (word & mask) return;
                 word |= mask;
             }
-            if (q >= n || !accepts(text[q])) return;
+            if (q >= scan_end || !accepts(text[q])) return;
         }
     };
     const Program& program = program_;
     if (!kMemo && run_scan_[pc] != Program::kNone) {
-        q = std::int32_t(scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(n)));
+        q = std::int32_t(
+            scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(scan_end)));
     } else {
         switch (in.op) {
             case Opcode::kChar:
@@ -463,13 +493,26 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     // The Split and unit steps it stands for, and the instructions of its tail.
     steps_ += 2 * std::uint64_t(q - low) + 2 + (tail_end - pc - 2);
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
+    // The highest position to go on from: below the kept run when this one reached it.
+    std::int32_t top = q;
+    if (q == known_low) q = known_end, top = known_low - 1;
     const bool single = single_exit_[pc];
     const std::int32_t exit =
-        single ? (Passes(exit_test_[pc], q) ? q : low - 1) : LastExit(pc, q, low);
+        single ? (top == q && Passes(exit_test_[pc], q) ? q : low - 1) : LastExit(pc, top, low);
+    // With the keyed memo the run's states are kept as entered, as the instructions would mark
+    // them one by one.
+    const std::uint32_t record =
+        keyed_run ? KeepRun(pc, low, q) : std::uint32_t(BackrefMemo::kNotKept);
     if (exit < low) return false;
-    // A single exit leaves nothing to give back; memoised, the frame still unmarks the run's
-    // states should the path succeed.
-    if (exit > low && (kMemo || !single)) {
+    if (record != BackrefMemo::kNotKept) {
+        // The record, for the states on the path to be let go should it succeed (UnmarkFrame);
+        // the run frames are pushed even with nothing to give back (pos below low).
+        stack_.push_back(MakeFrame(kRunRecord, record, q));
+        stack_.push_back(MakeFrame(kRunLow, 1, low));
+        stack_.push_back(MakeFrame(kRun, pc, exit - 1));
+    } else if (exit > low && (kMemo || !single)) {
+        // A single exit leaves nothing to give back; memoised, the frame still unmarks the
+        // run's states should the path succeed.
         stack_.push_back(MakeFrame(kRunLow, 0, low));
         stack_.push_back(MakeFrame(kRun, pc, exit - 1));
     }
@@ -477,6 +520,12 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     pc = tail_end;
     pos = exit;
     return true;
+}
+
+std::uint32_t Backtracker::KeepRun(std::uint32_t unit_pc, std::int32_t low, std::int32_t end) {
+    steps_ += 1 + keyed_->ExtraLookupCost();
+    return keyed_->KeepFailedRun(RunStatePc(unit_pc), run_slot_[unit_pc], values_.data(),
+                                 BackrefMemo::FailedRun{low, end});
 }
 
 // The units compared count as work: a backreference to a long capture is not one step
@@ -549,12 +598,21 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
             const std::int32_t exit =
                 single_exit_[PayloadOf(top)] ? low - 1 : LastExit(PayloadOf(top), top.pos, low);
             if (exit < low) {
+                // Every exit failed. A kept run (its record below) stays kept, restored should
+                // another run of the loop have taken its place meanwhile.
+                if (PayloadOf(stack_[stack_.size() - 2]) != 0) {
+                    const Frame record = stack_[stack_.size() - 3];
+                    BackrefMemo::FailedRun& kept = keyed_->Run(PayloadOf(record));
+                    if (kept.end != record.pos) kept = BackrefMemo::FailedRun{low, record.pos};
+                    kept.low = std::min(kept.low, low);
+                }
                 stack_.resize(stack_.size() - 2);
                 continue;
             }
             pc = PayloadOf(top) + 2;
             pos = exit;
-            if (exit > low) {
+            // A kept run's frames stay while the path goes on, for UnmarkFrame.
+            if (exit > low || PayloadOf(stack_[stack_.size() - 2]) != 0) {
                 top.pos = exit - 1;
             } else {
                 stack_.resize(stack_.size() - 2);
@@ -582,6 +640,8 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
             case kRun:
             case kRunLow:
                 break;  // a kRunLow is popped with its kRun
+            case kRunRecord:
+                break;  // the run failed: it stays kept
         }
     }
     return false;

@@ -69,7 +69,9 @@ class Backtracker {
         std::int32_t pos;
     };
     // kRun (payload: the unit instruction of a greedy one-unit loop, pos: the next position to go
-    // on from) sits on a kRunLow (pos: the lowest such position); see RunLoop in backtrack.cpp.
+    // on from) sits on a kRunLow (pos: the lowest such position; payload 1 when a kRunRecord
+    // sits below it: the keyed memo's record of the run, pos: the run's end); see RunLoop in
+    // backtrack.cpp.
     enum Kind : std::uint32_t {
         kChoice,
         kUndo,
@@ -77,7 +79,8 @@ class Backtracker {
         kLookPositive,
         kLookNegative,
         kRun,
-        kRunLow
+        kRunLow,
+        kRunRecord
     };
     static constexpr std::uint32_t kKindShift = 29;
     static constexpr std::uint32_t kPayloadMask = (1u << kKindShift) - 1;
@@ -103,6 +106,12 @@ class Backtracker {
     // (low - 1: none).
     std::int32_t LastExit(std::uint32_t unit_pc, std::int32_t from, std::int32_t low);
     bool Passes(std::uint32_t pc, std::int32_t pos);
+    // The instruction whose states a loop's run passes through: x for x+, the Split for x*.
+    std::uint32_t RunStatePc(std::uint32_t unit_pc) const {
+        return program_.code[unit_pc + 1].op == Opcode::kSplit ? unit_pc : unit_pc - 1;
+    }
+    // Keeps the run of the loop at unit_pc over [low, end] as entered (keyed memo); its record.
+    std::uint32_t KeepRun(std::uint32_t unit_pc, std::int32_t low, std::int32_t end);
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
     bool EnterState(std::uint32_t pc, std::int32_t pos);  // false: already known to fail
     bool EnterKeyedState(std::uint32_t pc, std::int32_t pos);
@@ -206,6 +215,9 @@ class Backtracker {
     // Per such pc: the memo slot of the loop's states (x's for x+, the Split's for x*), kNone
     // when they are not memoised.
     std::vector<std::uint32_t> run_slot_;
+    // Per pc whose states such a run passes through (x of x+, the Split of x*): the loop's unit
+    // pc, kNone otherwise.
+    std::vector<std::uint32_t> runs_through_;
     std::vector<UnitRanges> scans_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;

@@ -214,6 +214,28 @@ TEST(Linearity, BackreferenceMemoKeepsTheWorkPolynomial) {
     }
 }
 
+// A one-unit loop keeps its run as one entry of the keyed set: from every start of a text
+// without a match, (\w)[\s\S]* runs to the end and gives back to each place where the
+// captured letter stands, once per letter; a start that captured a letter already tried meets
+// that run and fails at once. Work linear in the text (quadratic when each start ran its walk,
+// and a set entry per unit and letter overflowed the set on long texts).
+TEST(Linearity, KeyedMemoKeepsLoopRunsWhole) {
+    const Pattern re = Pattern::Compile(u"(\\w)[\\s\\S]*\\1\\1\\1\\1\\1\\1", 0);
+    constexpr std::uint64_t kLetters = 8;
+    for (const int n : {800, 1600, 3200}) {
+        const std::u16string subject = Repeat(u"ab cd ef gh\n", n);
+        const std::uint64_t size = subject.size() + 1;
+        for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
+            Searcher searcher(re.program(), subject, choice);
+            std::vector<std::int32_t> slots(4);
+            EXPECT_FALSE(searcher.Search(0, slots)) << n;
+            const std::uint64_t before_memo =
+                choice == MatcherChoice::kAuto ? kStepsBeforeKeyedMemo + 16 * size : 0;
+            EXPECT_LE(searcher.steps(), 8 * kLetters * size + before_memo) << n;
+        }
+    }
+}
+
 // The budget stays the last guard: six groups compared after the loop give keys beyond any
 // polynomial of a small degree, and the search stops instead of running on.
 TEST(Linearity, BackreferenceBudgetStopsSearchesBeyondTheMemo) {

@@ -94,24 +94,25 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
 }
 
 TEST(WorkBound, KeyedMemoLookupsBeyondTheCachesCountTheirMemoryWait) {
-    // 500 copies of (.+) and the captured text in the key: the keyed set of failed states grows
-    // to megabytes, where a lookup waits on memory as long as dozens of instructions run.
+    // 500 copies of ((?:a|.)+) and the captured text in the key: the keyed set of failed states
+    // grows to megabytes, where a lookup waits on memory as long as dozens of instructions run.
     // Counted as one unit each, such searches ran up to ten times the bound's time (7.6 s under
-    // the default bound on 185 units).
-    const Pattern re = Pattern::Compile(u"(.+){0,500}\\1!", 0);
+    // the default bound on 185 units for (.+){0,500}\1!, whose one-unit loop now keeps a run
+    // in one entry). The alternation keeps the loop out of the runs, one state per unit.
+    const Pattern re = Pattern::Compile(u"((?:a|.)+){0,500}\\1!", 0);
     const std::u16string alphanumerics =
         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // A final ! past a line break: every start is a candidate, the last one matches.
-    const std::u16string subject = (alphanumerics + alphanumerics).substr(0, 120) + u"\n!";
-    const std::u16string half = subject.substr(0, 60) + u"\n!";
+    const std::u16string subject = alphanumerics.substr(0, 60) + u"\n!";
+    const std::u16string half = subject.substr(0, 30) + u"\n!";
     const SearchLimits unbounded{.max_work = ~std::uint64_t(0)};
-    // On 60 units the set stays within the caches, one unit per lookup.
+    // On 30 units the set stays within the caches, one unit per lookup.
     const Outcome shorter = Bounded(re, half, kSmall);
-    ASSERT_EQ(shorter.found, "@61:62");
-    // Twice the subject gives at most 8 times the states (position x captured text), 6.4 times
-    // the units when every lookup counted one; past the caches each counts for more.
+    ASSERT_EQ(shorter.found, "@31:32");
+    // Twice the subject gives at most 8 times the states (position x captured text), about 7
+    // times the units when every lookup counted one; past the caches each counts for more.
     const Outcome full = Bounded(re, subject, unbounded);
-    ASSERT_EQ(full.found, "@121:122");
+    ASSERT_EQ(full.found, "@61:62");
     EXPECT_GT(full.steps, 16 * shorter.steps);
     EXPECT_EQ(Bounded(re, subject, SearchLimits{.max_work = 8 * shorter.steps}).error,
               kErrTooComplex);
