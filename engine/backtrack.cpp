@@ -32,6 +32,9 @@
 // cannot pass inside its run (`\w+\s`, `\w+\b`) only the run's end is tried and nothing is
 // left to give back, and the positions the loop's tail records (GroupEnd and the like) are
 // recorded by RunLoop itself.
+// Unmemoised, a lazy one-unit loop (x*?, x+?) passes over the units where its continuation
+// cannot start (its first test, as above) without a choice frame per unit, and leaves one frame
+// to go on from where the continuation failed (LazyEnter, kLazy).
 // Unmemoised, a loop over a few unit ranges is scanned eight units at a time (range_scan.h),
 // as is the search for the next start where the program's first \b or \B and unit pass
 // (NextStart). Lookaheads are decided by a LookaheadTable (one right-to-left
@@ -108,6 +111,7 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
         if (lookaheads_) SetUpBodies();
     }
     SetUpRuns();
+    SetUpLazyLoops();
     entry_test_ = FirstTest(0);
     SetUpEntry();
     stack_.reserve(64);
@@ -153,13 +157,7 @@ void Backtracker::SetUpRuns() {
         runs_through_[plus ? pc : pc - 1] = pc;
         exit_test_[pc] = FirstTest(pc + 2, true);
         single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
-        std::uint32_t end = pc + 2;
-        while (program_.memo_base[end] == Program::kNone &&
-               (program_.code[end].op == Opcode::kGroupStart ||
-                program_.code[end].op == Opcode::kGroupEnd ||
-                program_.code[end].op == Opcode::kSetMark))
-            ++end;
-        tail_end_[pc] = end;
+        tail_end_[pc] = TailEnd(pc + 2);
         UnitRanges ranges;
         if (ranges.Assign(AcceptedUnits(program_, program_.code[pc]))) {
             run_scan_[pc] = std::uint32_t(scans_.size());
@@ -178,6 +176,37 @@ bool Backtracker::SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const
     if (test.op != Opcode::kWordBoundary) return false;
     return !loop.Intersects(CharClass(ClassEscapeRanges(u'w'))) ||
            !loop.Intersects(CharClass(ClassEscapeRanges(u'W')));
+}
+
+void Backtracker::SetUpLazyLoops() {
+    const std::size_t size = program_.code.size();
+    lazy_unit_.assign(size, Program::kNone);
+    lazy_test_.assign(size, Program::kNone);
+    lazy_tail_end_.assign(size, Program::kNone);
+    if (visited_) return;  // memoised, each state is entered on its own
+    const std::vector<Inst>& code = program_.code;
+    for (std::uint32_t s = 0; s < size; ++s) {
+        const Inst& split = code[s];
+        if (split.op != Opcode::kSplit || split.b >= size || !IsConsuming(code[split.b].op))
+            continue;
+        const std::uint32_t x = split.b;
+        const bool star = x + 1 < size && code[x + 1].op == Opcode::kJump && code[x + 1].a == s;
+        const bool plus = x + 1 == s;
+        if (!star && !plus) continue;
+        lazy_unit_[s] = x;
+        lazy_test_[s] = FirstTest(split.a, true);
+        lazy_tail_end_[s] = TailEnd(split.a);
+    }
+}
+
+// The first instruction from pc on that is not a GroupStart, GroupEnd or SetMark kept out of the
+// memo: the tail a run records itself before going on there.
+std::uint32_t Backtracker::TailEnd(std::uint32_t pc) const {
+    while (program_.memo_base[pc] == Program::kNone &&
+           (program_.code[pc].op == Opcode::kGroupStart ||
+            program_.code[pc].op == Opcode::kGroupEnd || program_.code[pc].op == Opcode::kSetMark))
+        ++pc;
+    return pc;
 }
 
 void Backtracker::SetUpEntry() {
@@ -522,6 +551,75 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     return true;
 }
 
+std::int32_t Backtracker::LazyNext(std::uint32_t split, std::int32_t q) {
+    const std::uint32_t test = lazy_test_[split];
+    const Inst& unit = program_.code[lazy_unit_[split]];
+    const char16_t* const text = subject_.data();
+    const std::int32_t n = length_;
+    const std::int32_t from = q;
+    bool found = true;
+    // Passes over the units the loop takes until `starts` holds: the continuation can start.
+    auto scan = [&](auto takes, auto starts) {
+        for (;; ++q) {
+            if (starts(q)) return;
+            if (q >= n || !takes(text[q])) {
+                found = false;
+                return;
+            }
+        }
+    };
+    auto with_test = [&](auto takes) {
+        const Inst& in = test == Program::kNone ? unit : program_.code[test];
+        if (test == Program::kNone) return scan(takes, [](std::int32_t) { return true; });
+        if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
+            // The captured text's first unit, where it fits (as Passes tests it).
+            const std::int32_t begin = values_[2 * in.a];
+            const std::int32_t end = values_[2 * in.a + 1];
+            if (begin < 0 || end <= begin) return scan(takes, [](std::int32_t) { return true; });
+            const std::int32_t last = n - (end - begin);
+            const char16_t want = text[begin];
+            if (in.op == Opcode::kBackRef)
+                return scan(takes, [&](std::int32_t j) { return j <= last && text[j] == want; });
+            const char16_t folded = Canonicalize(want);
+            return scan(takes, [&](std::int32_t j) {
+                return j <= last && (text[j] == want || Canonicalize(text[j]) == folded);
+            });
+        }
+        return scan(takes, [&](std::int32_t j) { return Passes(test, j); });
+    };
+    const Program& program = program_;
+    switch (unit.op) {
+        case Opcode::kChar:
+            with_test([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, unit, u); });
+            break;
+        case Opcode::kCharFold:
+            with_test([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, unit, u); });
+            break;
+        default:
+            with_test([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, unit, u); });
+            break;
+    }
+    // The Split, the continuation's failed test, the unit and the way back, per unit taken.
+    steps_ += 3 * std::uint64_t(q - from) + 1;
+    if (steps_ > step_budget_) throw Error(kErrTooComplex);
+    return found ? q : -1;
+}
+
+bool Backtracker::LazyEnter(std::uint32_t& pc, std::int32_t& pos) {
+    const std::int32_t next = LazyNext(pc, pos);
+    if (next < 0) return false;
+    GoOnAfterLazy(pc, next);
+    pc = lazy_tail_end_[pc];
+    pos = next;
+    return true;
+}
+
+void Backtracker::GoOnAfterLazy(std::uint32_t split, std::int32_t at) {
+    stack_.push_back(MakeFrame(kLazy, split, at));
+    for (std::uint32_t t = program_.code[split].a; t < lazy_tail_end_[split]; ++t)
+        Record(program_.code[t], at);
+}
+
 std::uint32_t Backtracker::KeepRun(std::uint32_t unit_pc, std::int32_t low, std::int32_t end) {
     steps_ += 1 + keyed_->ExtraLookupCost();
     return keyed_->KeepFailedRun(RunStatePc(unit_pc), run_slot_[unit_pc], values_.data(),
@@ -642,6 +740,21 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
                 break;  // a kRunLow is popped with its kRun
             case kRunRecord:
                 break;  // the run failed: it stays kept
+            case kLazy: {
+                // The continuation failed at f.pos: the loop takes that unit, if it can, and
+                // goes on at the next position where the continuation can start.
+                const std::uint32_t split = PayloadOf(f);
+                const Inst& unit = program_.code[lazy_unit_[split]];
+                if (f.pos >= length_ || !Accepts(program_, unit, subject_[std::size_t(f.pos)]))
+                    break;
+                ++steps_;
+                const std::int32_t next = LazyNext(split, f.pos + 1);
+                if (next < 0) break;
+                GoOnAfterLazy(split, next);
+                pc = lazy_tail_end_[split];
+                pos = next;
+                return true;
+            }
         }
     }
     return false;
@@ -745,6 +858,12 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     ++pos, ++pc;
                     break;
                 case Opcode::kSplit:
+                    if constexpr (kMemo == Memo::kOff) {
+                        if (lazy_unit_[pc] != Program::kNone) {
+                            ok = LazyEnter(pc, pos);
+                            break;
+                        }
+                    }
                     stack_.push_back(MakeFrame(kChoice, in.b, pos));
                     pc = in.a;
                     break;

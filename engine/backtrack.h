@@ -68,6 +68,7 @@ class Backtracker {
         std::uint32_t word;  // kind in the top three bits, payload below
         std::int32_t pos;
     };
+    // kLazy (payload: the Split of a lazy one-unit loop, pos: where its continuation was tried);
     // kRun (payload: the unit instruction of a greedy one-unit loop, pos: the next position to go
     // on from) sits on a kRunLow (pos: the lowest such position; payload 1 when a kRunRecord
     // sits below it: the keyed memo's record of the run, pos: the run's end); see RunLoop in
@@ -80,9 +81,12 @@ class Backtracker {
         kLookNegative,
         kRun,
         kRunLow,
-        kRunRecord
+        kRunRecord,
+        kLazy
     };
-    static constexpr std::uint32_t kKindShift = 29;
+    // Payloads stay below 2^28: pcs and memo slots (kMaxProgramSize x (kMaxContextDepth + 1)),
+    // value indexes, keyed-memo entries (below 2^24).
+    static constexpr std::uint32_t kKindShift = 28;
     static constexpr std::uint32_t kPayloadMask = (1u << kKindShift) - 1;
     static Frame MakeFrame(Kind kind, std::uint32_t payload, std::int32_t pos) {
         return Frame{(std::uint32_t(kind) << kKindShift) | payload, pos};
@@ -110,6 +114,17 @@ class Backtracker {
     std::uint32_t RunStatePc(std::uint32_t unit_pc) const {
         return program_.code[unit_pc + 1].op == Opcode::kSplit ? unit_pc : unit_pc - 1;
     }
+    // A lazy one-unit loop's Split at pc reached at pos (unmemoised): goes on after the loop at
+    // the first position from pos where its continuation can start, leaving a kLazy frame to
+    // resume from; false when the loop stops first.
+    bool LazyEnter(std::uint32_t& pc, std::int32_t& pos);
+    // The first position from q on where the continuation of the lazy loop at `split` can start,
+    // passing over units the loop takes; -1 when the loop stops first. Counts the steps.
+    std::int32_t LazyNext(std::uint32_t split, std::int32_t q);
+    // Pushes the kLazy frame and records the loop's tail at `at`.
+    void GoOnAfterLazy(std::uint32_t split, std::int32_t at);
+    void SetUpLazyLoops();
+    std::uint32_t TailEnd(std::uint32_t pc) const;
     // Keeps the run of the loop at unit_pc over [low, end] as entered (keyed memo); its record.
     std::uint32_t KeepRun(std::uint32_t unit_pc, std::int32_t low, std::int32_t end);
     bool Backtrack(std::uint32_t& pc, std::int32_t& pos);
@@ -219,6 +234,13 @@ class Backtracker {
     // pc, kNone otherwise.
     std::vector<std::uint32_t> runs_through_;
     std::vector<UnitRanges> scans_;
+    // Per Split of a lazy one-unit loop (x*?: Split(after, x), x, Jump back; x+?: x, then
+    // Split(after, x)): its unit's pc, kNone otherwise; with its continuation's first test and
+    // the end of the instructions before it that only record positions, as for exit_test_ and
+    // tail_end_. Unmemoised, the loop goes unit by unit without a choice frame per unit.
+    std::vector<std::uint32_t> lazy_unit_;
+    std::vector<std::uint32_t> lazy_test_;
+    std::vector<std::uint32_t> lazy_tail_end_;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
     // What NextStart scans for: the assertion at the start (kMatch: none) and the units the

@@ -264,6 +264,15 @@ const Case kCases[] = {
     {u"(b)a*\\1", 0, u"baaab", false, "@0:baaab,b"},
     {u"(x*)y*\\1", 0, u"xxyyxxyy", false, "@0:xxyyxx,xx"},
     {u"^(?:([ab]*)\\1,)+$", 0, u"aa,bb,", false, "@0:aa,bb,,b"},
+    // Lazy one-unit loops go unit by unit to where their continuation can start, and on from
+    // there when it fails: shortest first, stopping where the loop's unit is not.
+    {u"([\"']).*?\\1", 0, u"say \"it's\" or 'no\"\n' \"ok\"", true,
+     "@4:\"it's\",\" ; @21:\"ok\",\""},
+    {u"(\\w)(\\w*?)\\1", I, u"abAc xYzzy", true, "@0:abA,a,b ; @6:Yzzy,Y,zz"},
+    {u"(a)x+?\\1", 0, u"aa axa axxab axxxb", true, "@3:axa,a ; @7:axxa,a"},
+    {u"^(a*?)\\1$", 0, u"aaaa", false, "@0:aaaa,aa"},
+    {u"(\\d)\\d*?\\1x", 0, u"1211x 343", true, "@0:1211x,1"},
+    {u"(\\w)[a-z]*?\\1!", 0, u"XabXabX!", false, "@3:XabX!,X"},
     // A loop whose next test cannot pass inside its run (disjoint units, \b after word units
     // or after other units) goes on from its end only; the starts are found by the program's
     // first \b or \B and unit. Doubled words: case, IgnoreCase, a longer second word, empty
