@@ -467,32 +467,36 @@ void Backtracker::UnmarkFrame(std::size_t i) {
 // each state (pc, q) entered on the way is marked as the instructions would mark it, and the
 // run stops at a state already known to fail, so each (pc, q) is still entered once. Its memo
 // slot is the context-free one: the loop sets no register and every register is below q.
-template <bool kMemo>
+template <Backtracker::Memo kMemo>
 bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     const Inst& in = program_.code[pc];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
     const std::int32_t low = pos;
-    const std::uint32_t slot = kMemo ? run_slot_[pc] : 0;
+    constexpr bool kBits = kMemo == Memo::kBits;
+    const std::uint32_t slot = kBits ? run_slot_[pc] : 0;
     // With the keyed memo, a failed run kept for these captures: positions in
     // [known_low, known_end] are not tried again.
-    const bool keyed_run = !kMemo && keyed_ && run_slot_[pc] != Program::kNone;
+    const bool keyed_run = kMemo == Memo::kKeyed && run_slot_[pc] != Program::kNone;
     std::int32_t known_low = n + 1, known_end = n + 1;
-    if (keyed_run) {
-        const BackrefMemo::FailedRun* failed =
-            keyed_->FindFailedRun(RunStatePc(pc), run_slot_[pc], values_.data());
-        steps_ += 1 + keyed_->ExtraLookupCost();
-        if (failed) known_low = failed->low, known_end = failed->end;
-        if (known_low <= low && low <= known_end) return false;
+    std::int32_t scan_end = n;
+    if constexpr (kMemo == Memo::kKeyed) {
+        if (keyed_run) {
+            const BackrefMemo::FailedRun* failed =
+                keyed_->FindFailedRun(RunStatePc(pc), run_slot_[pc], values_.data());
+            steps_ += 1 + keyed_->ExtraLookupCost();
+            if (failed) known_low = failed->low, known_end = failed->end;
+            if (known_low <= low && low <= known_end) return false;
+            // A run from below the kept one stops scanning where that one starts: from there
+            // on its units are known.
+            if (low < known_low) scan_end = std::min(n, known_low);
+        }
     }
-    // A run from below the kept one stops scanning where that one starts: from there on its
-    // units are known.
-    const std::int32_t scan_end = low < known_low ? std::min(n, known_low) : n;
     std::int32_t q = pos;
     auto scan = [&](auto accepts) {
-        std::uint64_t bit = kMemo ? Bit(slot, q) : 0;
+        std::uint64_t bit = kBits ? Bit(slot, q) : 0;
         for (;; ++q, bit += memo_slots_) {
-            if constexpr (kMemo) {
+            if constexpr (kBits) {
                 std::uint64_t& word = visited_[bit >> 6];
                 const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
                 if (word & mask) return;
@@ -502,7 +506,7 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
         }
     };
     const Program& program = program_;
-    if (!kMemo && run_scan_[pc] != Program::kNone) {
+    if (!kBits && run_scan_[pc] != Program::kNone) {
         q = std::int32_t(
             scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(scan_end)));
     } else {
@@ -524,7 +528,8 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
     // The highest position to go on from: below the kept run when this one reached it.
     std::int32_t top = q;
-    if (q == known_low) q = known_end, top = known_low - 1;
+    if constexpr (kMemo == Memo::kKeyed)
+        if (q == known_low) q = known_end, top = known_low - 1;
     const bool single = single_exit_[pc];
     const std::int32_t exit =
         single ? (top == q && Passes(exit_test_[pc], q) ? q : low - 1) : LastExit(pc, top, low);
@@ -539,7 +544,7 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
         stack_.push_back(MakeFrame(kRunRecord, record, q));
         stack_.push_back(MakeFrame(kRunLow, 1, low));
         stack_.push_back(MakeFrame(kRun, pc, exit - 1));
-    } else if (exit > low && (kMemo || !single)) {
+    } else if (exit > low && (kBits || !single)) {
         // A single exit leaves nothing to give back; memoised, the frame still unmarks the
         // run's states should the path succeed.
         stack_.push_back(MakeFrame(kRunLow, 0, low));
@@ -834,7 +839,7 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     ok = pos < n && AcceptsUnit<Opcode::kChar>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        ok = RunLoop<kMemo == Memo::kBits>(pc, pos);
+                        ok = RunLoop<kMemo>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -843,7 +848,7 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     ok = pos < n && AcceptsUnit<Opcode::kCharFold>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        ok = RunLoop<kMemo == Memo::kBits>(pc, pos);
+                        ok = RunLoop<kMemo>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;
@@ -852,7 +857,7 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     ok = pos < n && AcceptsUnit<Opcode::kClass>(program_, in, text[pos]);
                     if (ok && run[pc]) {
                         ++pos;
-                        ok = RunLoop<kMemo == Memo::kBits>(pc, pos);
+                        ok = RunLoop<kMemo>(pc, pos);
                         break;
                     }
                     ++pos, ++pc;

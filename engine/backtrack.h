@@ -104,7 +104,7 @@ class Backtracker {
     Outcome Attempt(std::uint32_t start, std::uint32_t pc, std::int32_t pos,
                     std::span<std::int32_t> slots);
     void StartKeyedMemo();
-    template <bool kMemo>
+    template <Memo kMemo>
     bool RunLoop(std::uint32_t& pc, std::int32_t& pos);
     // The highest position in [low, from] where the test after the loop at `unit_pc` can pass
     // (low - 1: none).
