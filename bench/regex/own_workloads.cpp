@@ -69,6 +69,8 @@ std::vector<Workload> OwnWorkloads() {
     return {
         Own("own-backref-nested-plus", kNestedText, "(a+)+\\1b"),
         Own("own-backref-far-triple", kFarText, "(\\w)[\\s\\S]*\\1\\1\\1"),
+        // A quotation up to the same quote mark: a lazy loop before a backreference.
+        Own("own-backref-quoted", "rebar/sherlock.txt", "([\"']).*?\\1"),
     };
 }
 
