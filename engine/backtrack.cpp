@@ -505,22 +505,11 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
             if (q >= scan_end || !accepts(text[q])) return;
         }
     };
-    const Program& program = program_;
     if (!kBits && run_scan_[pc] != Program::kNone) {
         q = std::int32_t(
             scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(scan_end)));
     } else {
-        switch (in.op) {
-            case Opcode::kChar:
-                scan([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
-                break;
-            case Opcode::kCharFold:
-                scan([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
-                break;
-            default:
-                scan([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
-                break;
-        }
+        WithUnitTest(program_, in, scan);
     }
     const std::uint32_t tail_end = tail_end_[pc];
     // The Split and unit steps it stands for, and the instructions of its tail.
@@ -592,18 +581,7 @@ std::int32_t Backtracker::LazyNext(std::uint32_t split, std::int32_t q) {
         }
         return scan(takes, [&](std::int32_t j) { return Passes(test, j); });
     };
-    const Program& program = program_;
-    switch (unit.op) {
-        case Opcode::kChar:
-            with_test([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, unit, u); });
-            break;
-        case Opcode::kCharFold:
-            with_test([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, unit, u); });
-            break;
-        default:
-            with_test([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, unit, u); });
-            break;
-    }
+    WithUnitTest(program_, unit, with_test);
     // The Split, the continuation's failed test, the unit and the way back, per unit taken.
     steps_ += 3 * std::uint64_t(q - from) + 1;
     if (steps_ > step_budget_) throw Error(kErrTooComplex);

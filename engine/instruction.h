@@ -47,6 +47,23 @@ inline bool AcceptsUnit(const Program& program, const Inst& in, char16_t unit) n
     }
 }
 
+// Calls `f` with a test of whether the consuming instruction `in` accepts a unit, specialised on
+// its opcode: a loop over units inside `f` is compiled once per kind, with no switch per unit.
+template <class F>
+inline void WithUnitTest(const Program& program, const Inst& in, F&& f) {
+    switch (in.op) {
+        case Opcode::kChar:
+            f([&](char16_t u) { return AcceptsUnit<Opcode::kChar>(program, in, u); });
+            break;
+        case Opcode::kCharFold:
+            f([&](char16_t u) { return AcceptsUnit<Opcode::kCharFold>(program, in, u); });
+            break;
+        default:
+            f([&](char16_t u) { return AcceptsUnit<Opcode::kClass>(program, in, u); });
+            break;
+    }
+}
+
 // Whether `in` accepts `unit`; false for an instruction that consumes nothing.
 inline bool Accepts(const Program& program, const Inst& in, char16_t unit) noexcept {
     switch (in.op) {
