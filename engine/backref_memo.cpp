@@ -136,12 +136,7 @@ std::uint32_t BackrefMemo::KeepFailedRun(std::uint32_t pc, std::uint32_t slot,
         if (entry != kNotKept) runs_.push_back(run);
         return entry;
     }
-    FailedRun& kept = Run(entry);
-    if (kept.end == run.end) {
-        kept.low = std::min(kept.low, run.low);
-    } else {
-        kept = run;
-    }
+    Run(entry).Merge(run);
     return entry;
 }
 

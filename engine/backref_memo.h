@@ -8,6 +8,7 @@
 // length. Tested by tests/engine/linearity_test.cpp and the semantics table.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,14 @@ class BackrefMemo {
     // captures from a position in [low, end] ends at `end` too, and its states are those.
     struct FailedRun {
         std::int32_t low, end;
+        // Runs that end alike overlap or meet: one interval; otherwise `run` takes the place.
+        void Merge(FailedRun run) {
+            if (end == run.end) {
+                low = std::min(low, run.low);
+            } else {
+                *this = run;
+            }
+        }
     };
     // The run kept for the loop whose states are at (pc, slot) and these captures; null when
     // there is none. The pointer is valid until the next call that adds to the set.

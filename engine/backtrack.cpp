@@ -292,17 +292,19 @@ inline bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     if (IsAssertion(in.op)) return AssertionHolds(in.op, text, pos, n);
     if (in.op == Opcode::kLookStart)
         return lookaheads_->BodyMatches(pc, std::size_t(pos)) == (in.a == 1);
-    if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
-        // Its first unit: the captured text's, when there is one.
-        const std::int32_t begin = values_[2 * in.a];
-        const std::int32_t end = values_[2 * in.a + 1];
-        if (begin < 0 || end <= begin) return true;
-        if (end - begin > n - pos) return false;
-        const char16_t want = text[begin], got = text[pos];
-        return want == got ||
-               (in.op == Opcode::kBackRefFold && Canonicalize(want) == Canonicalize(got));
-    }
+    if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold)
+        return BackRefStart(*this, in).At(text, pos);
     return true;
+}
+
+Backtracker::BackRefStart::BackRefStart(const Backtracker& bt, const Inst& backref)
+    : fold(backref.op == Opcode::kBackRefFold) {
+    const std::int32_t begin = bt.values_[2 * backref.a];
+    const std::int32_t end = bt.values_[2 * backref.a + 1];
+    any = begin < 0 || end <= begin;
+    if (any) return;
+    last = bt.length_ - (end - begin);
+    want = bt.subject_[std::size_t(begin)];
 }
 
 // Going on after the loop from a position where its first test fails would fail there at once
@@ -563,21 +565,12 @@ std::int32_t Backtracker::LazyNext(std::uint32_t split, std::int32_t q) {
         }
     };
     auto with_test = [&](auto takes) {
-        const Inst& in = test == Program::kNone ? unit : program_.code[test];
         if (test == Program::kNone) return scan(takes, [](std::int32_t) { return true; });
+        const Inst& in = program_.code[test];
         if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
-            // The captured text's first unit, where it fits (as Passes tests it).
-            const std::int32_t begin = values_[2 * in.a];
-            const std::int32_t end = values_[2 * in.a + 1];
-            if (begin < 0 || end <= begin) return scan(takes, [](std::int32_t) { return true; });
-            const std::int32_t last = n - (end - begin);
-            const char16_t want = text[begin];
-            if (in.op == Opcode::kBackRef)
-                return scan(takes, [&](std::int32_t j) { return j <= last && text[j] == want; });
-            const char16_t folded = Canonicalize(want);
-            return scan(takes, [&](std::int32_t j) {
-                return j <= last && (text[j] == want || Canonicalize(text[j]) == folded);
-            });
+            // Read once for the whole scan: the captures do not change within it.
+            const BackRefStart start(*this, in);
+            return scan(takes, [&](std::int32_t j) { return start.At(text, j); });
         }
         return scan(takes, [&](std::int32_t j) { return Passes(test, j); });
     };
@@ -683,9 +676,7 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
                 // another run of the loop have taken its place meanwhile.
                 if (PayloadOf(stack_[stack_.size() - 2]) != 0) {
                     const Frame record = stack_[stack_.size() - 3];
-                    BackrefMemo::FailedRun& kept = keyed_->Run(PayloadOf(record));
-                    if (kept.end != record.pos) kept = BackrefMemo::FailedRun{low, record.pos};
-                    kept.low = std::min(kept.low, low);
+                    keyed_->Run(PayloadOf(record)).Merge(BackrefMemo::FailedRun{low, record.pos});
                 }
                 stack_.resize(stack_.size() - 2);
                 continue;

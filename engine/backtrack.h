@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/backref_memo.h"
+#include "engine/canonicalize.h"
 #include "engine/program.h"
 #include "engine/range_scan.h"
 
@@ -65,7 +66,7 @@ class Backtracker {
 
   private:
     struct Frame {
-        std::uint32_t word;  // kind in the top three bits, payload below
+        std::uint32_t word;  // kind in the top four bits, payload below
         std::int32_t pos;
     };
     // kLazy (payload: the Split of a lazy one-unit loop, pos: where its continuation was tried);
@@ -110,6 +111,19 @@ class Backtracker {
     // (low - 1: none).
     std::int32_t LastExit(std::uint32_t unit_pc, std::int32_t from, std::int32_t low);
     bool Passes(std::uint32_t pc, std::int32_t pos);
+    // The test a backreference makes of its first unit (Passes), read from the captures once:
+    // where the captured text's first unit stands (in any case with IgnoreCase) and the rest
+    // fits; anywhere when nothing or nothing but the empty text is captured.
+    struct BackRefStart {
+        BackRefStart(const Backtracker& bt, const Inst& backref);
+        bool At(const char16_t* text, std::int32_t j) const {
+            return any || (j <= last && (text[j] == want ||
+                                         (fold && Canonicalize(text[j]) == Canonicalize(want))));
+        }
+        bool fold, any = false;
+        std::int32_t last = 0;
+        char16_t want = 0;
+    };
     // The instruction whose states a loop's run passes through: x for x+, the Split for x*.
     std::uint32_t RunStatePc(std::uint32_t unit_pc) const {
         return program_.code[unit_pc + 1].op == Opcode::kSplit ? unit_pc : unit_pc - 1;
