@@ -4,6 +4,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "engine/instruction.h"
 #include "engine/program_analysis.h"
@@ -18,30 +19,67 @@ namespace vantello::engine {
 
 namespace {
 
+// Whether the units at `at` onwards are ones `literal` accepts, position by position.
+bool OccursAt(const char16_t* units, std::size_t at, std::span<const UnitChoice> literal) {
+    for (std::size_t k = 0; k < literal.size(); ++k)
+        if (!literal[k].Accepts(units[at + k])) return false;
+    return true;
+}
+
 #if defined(VANTELLO_WINDOW_X86)
-// Whether `literal` (two units or more) starts at some i in [first, last] (its units all within
-// the text): 32 starts at a time are tested for its first two units with masked loads, which
-// read no unit past last + 1, and only those are compared in full.
+// The lanes of `units` that hold a unit `choice` accepts.
+__attribute__((target("avx512bw"))) inline __mmask32 AcceptedLanes(__m512i units,
+                                                                   const UnitChoice& choice) {
+    __mmask32 lanes = 0;
+    for (std::size_t k = 0; k < choice.count; ++k)
+        lanes |= _mm512_cmpeq_epi16_mask(units, _mm512_set1_epi16(std::int16_t(choice.units[k])));
+    return lanes;
+}
+
+// Whether `literal` (two positions or more) starts at some i in [first, last] (its units all
+// within the text): 32 starts at a time are tested for its first two positions with masked
+// loads, which read no unit past last + 1, and only those are compared in full.
 __attribute__((target("avx512bw"))) bool OccursAvx512(const char16_t* units, std::size_t first,
                                                       std::size_t last,
-                                                      std::u16string_view literal) {
-    const __m512i u0 = _mm512_set1_epi16(std::int16_t(literal[0]));
-    const __m512i u1 = _mm512_set1_epi16(std::int16_t(literal[1]));
+                                                      std::span<const UnitChoice> literal) {
     for (std::size_t i = first; i <= last; i += 32) {
         const std::size_t count = std::min<std::size_t>(32, last - i + 1);
         const __mmask32 lanes = count == 32 ? __mmask32(~0u) : __mmask32((1u << count) - 1);
         __mmask32 hits =
-            _mm512_mask_cmpeq_epi16_mask(lanes, _mm512_maskz_loadu_epi16(lanes, units + i), u0);
+            lanes & AcceptedLanes(_mm512_maskz_loadu_epi16(lanes, units + i), literal[0]);
         if (hits == 0) continue;
-        hits &= _mm512_cmpeq_epi16_mask(_mm512_maskz_loadu_epi16(lanes, units + i + 1), u1);
+        hits &= AcceptedLanes(_mm512_maskz_loadu_epi16(lanes, units + i + 1), literal[1]);
         for (; hits != 0; hits &= hits - 1) {
             const std::size_t at = i + std::size_t(__builtin_ctz(hits));
-            if (std::equal(literal.begin() + 2, literal.end(), units + at + 2)) return true;
+            if (OccursAt(units, at + 2, literal.subspan(2))) return true;
         }
     }
     return false;
 }
 #endif
+
+// The units `inst` accepts when it is a consuming instruction that accepts at most
+// UnitChoice::kMaxUnits of them; nullopt otherwise.
+std::optional<UnitChoice> SmallChoice(const Program& program, const Inst& inst) {
+    if (!IsConsuming(inst.op)) return std::nullopt;
+    UnitChoice choice;
+    const CharClass accepted = AcceptedUnits(program, inst);
+    for (const UnitRange& r : accepted.ranges()) {
+        if (std::size_t(r.second - r.first) + 1 + choice.count > UnitChoice::kMaxUnits)
+            return std::nullopt;
+        for (std::uint32_t u = r.first; u <= r.second; ++u)
+            choice.units[choice.count++] = char16_t(u);
+    }
+    if (choice.count == 0) return std::nullopt;
+    return choice;
+}
+
+bool SameLiteral(const std::vector<UnitChoice>& a, const std::vector<UnitChoice>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const UnitChoice& x, const UnitChoice& y) {
+                          return std::equal(x.units, x.units + x.count, y.units, y.units + y.count);
+                      });
+}
 
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
@@ -129,25 +167,27 @@ std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
     if (!longest) return nullptr;
     const std::vector<std::uint32_t> shortest = ShortestPrefixes(program);
 
-    // Literals: runs of two or more Char instructions, each named by its first pc, that every
-    // path through that pc reads in full; a run starts where a path can enter it (after another
-    // instruction, or at a branch target). Only those with a unit or more before them count.
+    // Literals: runs of two or more instructions that accept a few units each, each named by its
+    // first pc, that every path through that pc reads in full; a run starts where a path can
+    // enter it (after another instruction, or at a branch target). Only those with a unit or
+    // more before them count.
     const std::vector<Inst>& code = program.code;
     const std::vector<bool> targets = BranchTargets(program);
+    std::vector<std::optional<UnitChoice>> small(code.size());
+    for (std::uint32_t pc = 0; pc < code.size(); ++pc) small[pc] = SmallChoice(program, code[pc]);
     std::vector<bool> cut(code.size(), false);
     auto filter = std::make_shared<WindowFilter>();
     for (std::uint32_t pc = 0; pc < code.size(); ++pc) {
-        if (code[pc].op != Opcode::kChar ||
-            (pc > 0 && code[pc - 1].op == Opcode::kChar && !targets[pc]))
-            continue;
+        if (!small[pc] || (pc > 0 && small[pc - 1] && !targets[pc])) continue;
         if (shortest[pc] == kUnreached || shortest[pc] == 0) continue;
-        std::u16string literal;
-        for (std::uint32_t at = pc; at < code.size() && code[at].op == Opcode::kChar; ++at)
-            literal.push_back(char16_t(code[at].a));
+        std::vector<UnitChoice> literal;
+        for (std::uint32_t at = pc; at < code.size() && small[at]; ++at)
+            literal.push_back(*small[at]);
         if (literal.size() < 2) continue;
         // The same text at several places: one search from the least offset covers them.
-        auto same = std::find_if(filter->required_.begin(), filter->required_.end(),
-                                 [&](const Required& r) { return r.literal == literal; });
+        auto same =
+            std::find_if(filter->required_.begin(), filter->required_.end(),
+                         [&](const Required& r) { return SameLiteral(r.literal, literal); });
         if (same != filter->required_.end()) {
             same->min_offset = std::min(same->min_offset, shortest[pc]);
         } else {
@@ -182,10 +222,8 @@ bool WindowFilter::Allows(ScanLevel level, std::u16string_view text, std::size_t
         }
 #endif
         // Windows are short: a plain loop costs less than setting up a substring search.
-        const char16_t* const rest = r.literal.data() + 1;
         for (std::size_t i = first; i <= last; ++i)
-            if (units[i] == r.literal[0] && std::equal(rest, rest + length - 1, units + i + 1))
-                return true;
+            if (OccursAt(units, i, r.literal)) return true;
     }
     return false;
 }

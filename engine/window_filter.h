@@ -4,16 +4,18 @@
 // can exist unless one of those literals occurs, at or past its least offset, within the
 // longest match's reach; a few vectorised substring searches over that window cost less than
 // running the lazy DFA across it from every occurrence of the first literal.
+// A literal's positions may each accept a few units: a case-insensitive word, or the closing
+// [?!.]["'] of ["'][^"']{0,30}[?!.]["'], which most quotation marks in a text lack nearby.
 // The analysis works on the program: the longest path from the start to Match (no loop may
-// consume), the shortest path to each literal (a run of Char instructions), and a check that
-// every path to Match goes through one of the chosen literals.
+// consume), the shortest path to each literal (a run of instructions that accept at most
+// UnitChoice::kMaxUnits units each), and a check that every path to Match goes through one of
+// the chosen literals.
 // Tested by tests/engine/window_filter_test.cpp and the semantics table.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +30,8 @@ class WindowFilter {
     static constexpr std::size_t kMaxLiterals = 4;
 
     // Null unless the program's matches are at most kMaxWindow units long and every path to
-    // Match goes through one of at most kMaxLiterals literals of two or more units, each at an
-    // offset of at least one unit.
+    // Match goes through one of at most kMaxLiterals literals of two or more positions, each at
+    // an offset of at least one unit.
     static std::shared_ptr<const WindowFilter> For(const Program& program);
 
     // False only if no match can start at `start`. With AVX-512BW each literal's window is
@@ -38,8 +40,8 @@ class WindowFilter {
     bool Allows(ScanLevel level, std::u16string_view text, std::size_t start) const;
 
     struct Required {
-        std::u16string literal;
-        std::uint32_t min_offset = 0;  // the fewest units any match has before it
+        std::vector<UnitChoice> literal;  // the units each position accepts
+        std::uint32_t min_offset = 0;     // the fewest units any match has before it
     };
     const std::vector<Required>& required() const { return required_; }
     std::uint32_t max_length() const { return max_length_; }
