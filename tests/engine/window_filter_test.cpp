@@ -98,9 +98,14 @@ TEST(WindowFilter, PositionsWithSeveralUnitsAcceptEachOfThem) {
         const char16_t* text;
         bool allowed;
     } cases[] = {
-        {u"\"ab?'", true},      {u"\"ab!\"", true}, {u"'.'", true},       {u"\"ab,'", false},
-        {u"\"ab.x'", false},    {u"\"ab'.", false}, {u"\"abcde.'", true},  // the literal ends at
-                                                                           // the window's end
+        {u"\"ab?'", true},
+        {u"\"ab!\"", true},
+        {u"'.'", true},
+        {u"\"ab,'", false},
+        {u"\"ab.x'", false},
+        {u"\"ab'.", false},
+        // The literal ends at the window's end, then one unit past it.
+        {u"\"abcde.'", true},
         {u"\"abcdef.'", false},
     };
     for (const auto& c : cases)
