@@ -55,10 +55,11 @@
 // with the key of the moment (a run ends at the first unit the loop cannot take, so another run
 // of the loop from inside it ends there too). The record holds the states as entered while the run
 // is on the path, keeps them when every exit has failed, and lets go of those up to the exit a
-// successful path took (UnmarkFrame), as the states' own entries would. The work bound of the
-// search (step_budget) remains the last guard, for patterns whose keys are too many; it counts
-// the units each backreference compares, and a lookup in a keyed set grown past the caches as
-// the dozens of steps its memory wait lasts (BackrefMemo::ExtraLookupCost).
+// successful path took (UnmarkFrame), as the states' own entries would. A lazy one-unit loop
+// keeps its run the same way, the record growing as the run goes on (EnterLazyRun). The work
+// bound of the search (step_budget) remains the last guard, for patterns whose keys are too many;
+// it counts the units each backreference compares, and a lookup in a keyed set grown past the
+// caches as the dozens of steps its memory wait lasts (BackrefMemo::ExtraLookupCost).
 #include "engine/backtrack.h"
 
 #include <algorithm>
@@ -183,6 +184,7 @@ void Backtracker::SetUpLazyLoops() {
     lazy_unit_.assign(size, Program::kNone);
     lazy_test_.assign(size, Program::kNone);
     lazy_tail_end_.assign(size, Program::kNone);
+    lazy_state_.assign(size, Program::kNone);
     if (visited_) return;  // memoised, each state is entered on its own
     const std::vector<Inst>& code = program_.code;
     for (std::uint32_t s = 0; s < size; ++s) {
@@ -196,6 +198,8 @@ void Backtracker::SetUpLazyLoops() {
         lazy_unit_[s] = x;
         lazy_test_[s] = FirstTest(split.a, true);
         lazy_tail_end_[s] = TailEnd(split.a);
+        const std::uint32_t state = star ? s : x;
+        if (program_.memo_base[state] != Program::kNone) lazy_state_[s] = state;
     }
 }
 
@@ -449,6 +453,10 @@ void Backtracker::UnmarkFrame(std::size_t i) {
         } else {
             Unmark(PayloadOf(f), f.pos);
         }
+    } else if (KindOf(f) == kLazyRun) {
+        // The run's states up to its current exit lie on the path.
+        BackrefMemo::FailedRun& kept = keyed_->Run(PayloadOf(stack_[i - 1]));
+        kept.low = std::max(kept.low, f.pos + 1);
     } else if (KindOf(f) == kRun && keyed_ && PayloadOf(stack_[i - 1]) != 0) {
         // The run's states up to its current exit (pos + 1) lie on the path.
         const Frame record = stack_[i - 2];
@@ -547,16 +555,22 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
     return true;
 }
 
-std::int32_t Backtracker::LazyNext(std::uint32_t split, std::int32_t q) {
+template <bool kBounded>
+std::int32_t Backtracker::LazyScan(std::uint32_t split, std::int32_t q, std::int32_t bound,
+                                   bool& found) {
     const std::uint32_t test = lazy_test_[split];
     const Inst& unit = program_.code[lazy_unit_[split]];
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
     const std::int32_t from = q;
-    bool found = true;
+    found = true;
     // Passes over the units the loop takes until `starts` holds: the continuation can start.
     auto scan = [&](auto takes, auto starts) {
         for (;; ++q) {
+            if (kBounded && q >= bound) {
+                found = false;
+                return;
+            }
             if (starts(q)) return;
             if (q >= n || !takes(text[q])) {
                 found = false;
@@ -578,6 +592,12 @@ std::int32_t Backtracker::LazyNext(std::uint32_t split, std::int32_t q) {
     // The Split, the continuation's failed test, the unit and the way back, per unit taken.
     steps_ += 3 * std::uint64_t(q - from) + 1;
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
+    return q;
+}
+
+std::int32_t Backtracker::LazyNext(std::uint32_t split, std::int32_t q) {
+    bool found = false;
+    q = LazyScan<false>(split, q, 0, found);
     return found ? q : -1;
 }
 
@@ -592,8 +612,101 @@ bool Backtracker::LazyEnter(std::uint32_t& pc, std::int32_t& pos) {
 
 void Backtracker::GoOnAfterLazy(std::uint32_t split, std::int32_t at) {
     stack_.push_back(MakeFrame(kLazy, split, at));
+    RecordLazyTail(split, at);
+}
+
+void Backtracker::RecordLazyTail(std::uint32_t split, std::int32_t at) {
     for (std::uint32_t t = program_.code[split].a; t < lazy_tail_end_[split]; ++t)
         Record(program_.code[t], at);
+}
+
+// With the keyed memo a lazy one-unit loop keeps its run as one record, as a greedy loop does:
+// the loop's Split states with the key of the moment (the loop changes no capture), from the
+// position the run started at up to the one where its continuation is being tried. Every state
+// of the record has been entered: the states passed over failed at once (the continuation
+// cannot start there), the others lie on the current path or failed. So a run of the loop
+// with the same key that reaches a position of the record stops there, as a marked state
+// would, and records of one key that overlap or meet are one interval. A successful path
+// through the run lets go of the states up to its exit (UnmarkFrame): all of them are on it.
+// The record is keyed as the loop's memoised states are (the Split of x*?, x of x+?), and holds
+// the Split's positions. Only states outside every empty check region
+// are kept this way: their memo slot is the context-free one, the same for every position of
+// the run.
+bool Backtracker::EnterLazyRun(std::uint32_t& pc, std::int32_t& pos) {
+    const std::uint32_t split = pc;
+    BackrefMemo::FailedRun kept{length_ + 1, -1};  // none: above every position
+    if (const BackrefMemo::FailedRun* found = keyed_->FindFailedRun(
+            lazy_state_[split], program_.memo_base[lazy_state_[split]], values_.data()))
+        kept = *found;
+    steps_ += 1 + keyed_->ExtraLookupCost();
+    if (kept.low <= pos && pos <= kept.end) return false;
+    // Below a kept interval the scan stops where it starts: from there on the states are known.
+    const std::int32_t bound = pos < kept.low ? kept.low : length_ + 1;
+    bool found = false;
+    const std::int32_t q = LazyScan<true>(split, pos, bound, found);
+    // Reaching the bound, the states before it were passed over; stopping, the one at q failed.
+    const std::uint32_t record = KeepLazyRun(split, BackrefMemo::kNotKept,
+                                             BackrefMemo::FailedRun{pos, q >= bound ? q - 1 : q});
+    if (!found) return false;
+    if (record == BackrefMemo::kNotKept) {
+        GoOnAfterLazy(split, q);
+    } else {
+        stack_.push_back(MakeFrame(kRunRecord, record, pos));
+        stack_.push_back(MakeFrame(kLazyRun, split, q));
+        RecordLazyTail(split, q);
+    }
+    pc = lazy_tail_end_[split];
+    pos = q;
+    return true;
+}
+
+bool Backtracker::ResumeLazyRun(Frame lazy, std::uint32_t& pc, std::int32_t& pos) {
+    const std::uint32_t split = PayloadOf(lazy);
+    const Frame record = stack_.back();
+    const std::int32_t at = lazy.pos;
+    const Inst& unit = program_.code[lazy_unit_[split]];
+    bool found = false;
+    std::int32_t q = at;  // the run's states reach q
+    // The record may have grown past `at` (a run of the same key further on met this one's
+    // end) or been replaced by a run above it: the next state is then known, or the scan stops
+    // where the kept states start.
+    const BackrefMemo::FailedRun kept = keyed_->Run(PayloadOf(record));
+    const bool known = kept.low <= at + 1 && at + 1 <= kept.end;
+    if (!known && at < length_ && Accepts(program_, unit, subject_[std::size_t(at)])) {
+        ++steps_;
+        const std::int32_t bound = at < kept.low ? kept.low : length_ + 1;
+        q = LazyScan<true>(split, at + 1, bound, found);
+        if (!found && q >= bound) --q;
+    }
+    KeepLazyRun(split, PayloadOf(record), BackrefMemo::FailedRun{record.pos, q});
+    if (!found) {
+        stack_.pop_back();
+        return false;
+    }
+    stack_.push_back(MakeFrame(kLazyRun, split, q));
+    RecordLazyTail(split, q);
+    pc = lazy_tail_end_[split];
+    pos = q;
+    return true;
+}
+
+std::uint32_t Backtracker::KeepLazyRun(std::uint32_t split, std::uint32_t record,
+                                       BackrefMemo::FailedRun run) {
+    if (record != BackrefMemo::kNotKept) {
+        BackrefMemo::FailedRun& kept = keyed_->Run(record);
+        if (run.low <= kept.end + 1 && kept.low <= run.end + 1)
+            run = {std::min(run.low, kept.low), std::max(run.end, kept.end)};
+        kept = run;
+        return record;
+    }
+    const std::uint32_t state = lazy_state_[split];
+    if (const BackrefMemo::FailedRun* kept =
+            keyed_->FindFailedRun(state, program_.memo_base[state], values_.data());
+        kept && run.low <= kept->end + 1 && kept->low <= run.end + 1)
+        run = {std::min(run.low, kept->low), std::max(run.end, kept->end)};
+    steps_ += 1 + keyed_->ExtraLookupCost();
+    // Whole or in the kept one's place: either way the record holds `run`.
+    return keyed_->KeepFailedRun(state, program_.memo_base[state], values_.data(), run);
 }
 
 std::uint32_t Backtracker::KeepRun(std::uint32_t unit_pc, std::int32_t low, std::int32_t end) {
@@ -712,6 +825,9 @@ bool Backtracker::Backtrack(std::uint32_t& pc, std::int32_t& pos) {
             case kRun:
             case kRunLow:
                 break;  // a kRunLow is popped with its kRun
+            case kLazyRun:
+                if (ResumeLazyRun(f, pc, pos)) return true;
+                break;
             case kRunRecord:
                 break;  // the run failed: it stays kept
             case kLazy: {
@@ -799,6 +915,11 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
         if constexpr (kMemo == Memo::kBits) {
             if (memo_base[pc] != Program::kNone) ok = EnterState(pc, pos);
         } else if constexpr (kMemo == Memo::kKeyed) {
+            if (const std::uint32_t state = lazy_state_[pc];
+                state != Program::kNone && MemoSlot(state, pos) == memo_base[state]) {
+                if (!EnterLazyRun(pc, pos) && !Backtrack(pc, pos)) return Outcome::kFailed;
+                continue;
+            }
             if (memo_base[pc] != Program::kNone) ok = EnterKeyedState(pc, pos);
         }
         if (ok) {

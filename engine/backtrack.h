@@ -70,6 +70,7 @@ class Backtracker {
         std::int32_t pos;
     };
     // kLazy (payload: the Split of a lazy one-unit loop, pos: where its continuation was tried);
+    // kLazyRun, the same with the keyed memo, sits on a kRunRecord (pos: the run's low position);
     // kRun (payload: the unit instruction of a greedy one-unit loop, pos: the next position to go
     // on from) sits on a kRunLow (pos: the lowest such position; payload 1 when a kRunRecord
     // sits below it: the keyed memo's record of the run, pos: the run's end); see RunLoop in
@@ -83,7 +84,8 @@ class Backtracker {
         kRun,
         kRunLow,
         kRunRecord,
-        kLazy
+        kLazy,
+        kLazyRun
     };
     // Payloads stay below 2^28: pcs and memo slots (kMaxProgramSize x (kMaxContextDepth + 1)),
     // value indexes, keyed-memo entries (below 2^24).
@@ -135,8 +137,25 @@ class Backtracker {
     // The first position from q on where the continuation of the lazy loop at `split` can start,
     // passing over units the loop takes; -1 when the loop stops first. Counts the steps.
     std::int32_t LazyNext(std::uint32_t split, std::int32_t q);
+    // LazyNext's scan: `found` tells whether the continuation can start at the position returned;
+    // otherwise the loop stopped there (cannot take its unit) or, with kBounded, reached `bound`.
+    template <bool kBounded>
+    std::int32_t LazyScan(std::uint32_t split, std::int32_t q, std::int32_t bound, bool& found);
     // Pushes the kLazy frame and records the loop's tail at `at`.
     void GoOnAfterLazy(std::uint32_t split, std::int32_t at);
+    void RecordLazyTail(std::uint32_t split, std::int32_t at);
+    // Keyed memo: the lazy one-unit loop's Split at pc, reached at pos outside every empty check
+    // region, as one run (see backtrack.cpp); false when the loop stops first or its states are
+    // known.
+    bool EnterLazyRun(std::uint32_t& pc, std::int32_t& pos);
+    // The lazy run of the kLazyRun frame `lazy`, just popped, failed where it tried its
+    // continuation: goes on from the next position where the continuation can start, the frame
+    // pushed again; false when the run is over (its kRunRecord popped too).
+    bool ResumeLazyRun(Frame lazy, std::uint32_t& pc, std::int32_t& pos);
+    // Keeps `run` for the lazy loop at `split` with the record at `record` (kNotKept: a new
+    // one), united with what is kept there when the two overlap or meet; the record.
+    std::uint32_t KeepLazyRun(std::uint32_t split, std::uint32_t record,
+                              BackrefMemo::FailedRun run);
     void SetUpLazyLoops();
     std::uint32_t TailEnd(std::uint32_t pc) const;
     // Keeps the run of the loop at unit_pc over [low, end] as entered (keyed memo); its record.
@@ -276,6 +295,10 @@ class Backtracker {
         void operator()(std::uint64_t* p) const noexcept;
     };
     std::unique_ptr<std::uint64_t[], FreeDeleter> visited_;  // null: no memoisation
+    // Keyed memo: per Split of a lazy one-unit loop, the memoised instruction whose key and slot
+    // its run records use (the Split of x*?, x of x+?, where the loop's states are reached from
+    // outside).
+    std::vector<std::uint32_t> lazy_state_;
 };
 
 }  // namespace vantello::engine

@@ -236,6 +236,33 @@ TEST(Linearity, KeyedMemoKeepsLoopRunsWhole) {
     }
 }
 
+// A lazy one-unit loop keeps its run as one record too. In (.+?){0,500}\1! the keys are the
+// iterations' pending starts; the loop's states from where a key's run starts to where the text
+// stops it are one record instead of one set entry per unit. The work stays within
+// 4 x (length + 1)^3 for both kinds of loop (23 times that at 160 units, and no answer within
+// the default budget at 185, with an entry per unit).
+TEST(Linearity, KeyedMemoKeepsLazyLoopRunsWhole) {
+    const std::u16string letters =
+        u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const char16_t* pattern : {u"(.+?){0,500}\\1!", u"(.+){0,500}\\1!"}) {
+        const Pattern re = Pattern::Compile(pattern, 0);
+        for (const int n : {40, 80, 160, 185}) {
+            const std::u16string subject = Repeat(letters, 4).substr(0, std::size_t(n)) + u"\n!";
+            const std::uint64_t size = subject.size() + 1;
+            for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
+                Searcher searcher(re.program(), subject, choice);
+                std::vector<std::int32_t> slots(4);
+                ASSERT_TRUE(searcher.Search(0, slots)) << Printable(pattern) << " n=" << n;
+                EXPECT_EQ(slots[0], n + 1) << Printable(pattern) << " n=" << n;
+                const std::uint64_t before_memo =
+                    choice == MatcherChoice::kAuto ? kStepsBeforeKeyedMemo + 16 * size : 0;
+                EXPECT_LE(searcher.steps(), 4 * size * size * size + before_memo)
+                    << Printable(pattern) << " n=" << n;
+            }
+        }
+    }
+}
+
 // The budget stays the last guard: six groups compared after the loop give keys beyond any
 // polynomial of a small degree, and the search stops instead of running on.
 TEST(Linearity, BackreferenceBudgetStopsSearchesBeyondTheMemo) {

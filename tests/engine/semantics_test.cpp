@@ -273,6 +273,15 @@ const Case kCases[] = {
     {u"^(a*?)\\1$", 0, u"aaaa", false, "@0:aaaa,aa"},
     {u"(\\d)\\d*?\\1x", 0, u"1211x 343", true, "@0:1211x,1"},
     {u"(\\w)[a-z]*?\\1!", 0, u"XabXabX!", false, "@3:XabX!,X"},
+    // With the keyed memo (the forced backtracker keys states from the first step) a lazy run is
+    // one record: met again with the same captures by an outer loop, inside a lookahead, with
+    // IgnoreCase, behind a negative lookahead.
+    {u"a*?(b)\\1", 0, u"aabb", false, "@0:aabb,b"},
+    {u"(a)(?:b*?c)+\\1", 0, u"abcbbcbca abcbcx abca", true, "@0:abcbbcbca,a ; @17:abca,a"},
+    {u"(\\w)(?:x*?\\1)+!", 0, u"axaxxa! bxxbxb bb!", true, "@0:axaxxa!,a ; @15:bb!,b"},
+    {u"(?=(\\w)\\w*?\\1)\\w", 0, u"abcab xyzzy", true, "@0:a,a ; @1:b,b ; @7:y,y ; @8:z,z"},
+    {u"((\\w)\\w*?\\2)+", I, u"abAcdC xYzzy", true, "@0:abAcdC,cdC,c ; @8:Yzzy,Yzzy,Y"},
+    {u"(\\w)(?:(?!\\1)\\w)*?\\1", 0, u"abcb aa xyzx", true, "@1:bcb,b ; @5:aa,a ; @8:xyzx,x"},
     // A loop whose next test cannot pass inside its run (disjoint units, \b after word units
     // or after other units) goes on from its end only; the starts are found by the program's
     // first \b or \B and unit. Doubled words: case, IgnoreCase, a longer second word, empty
