@@ -96,6 +96,9 @@ const AdversarialCase kCases[] = {
      [] { return u"x" + std::u16string(5'000'000, u'a') + u"\ny"; }},
     {"(.+){0,500}\\1! on 185 letters, digits, \\n, !",
      [] { return std::u16string(u"(.+){0,500}\\1!"); }, [] { return Alphanumerics185() + u"\n!"; }},
+    {"(.+?){0,500}\\1! on 185 letters, digits, \\n, !",
+     [] { return std::u16string(u"(.+?){0,500}\\1!"); },
+     [] { return Alphanumerics185() + u"\n!"; }},
 };
 
 long PeakRssKb() {
@@ -123,7 +126,7 @@ int RunCaseInChild(const AdversarialCase& c) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double peak_mb = double(PeakRssKb()) * 1024 / 1e6;
     const bool within = seconds <= kMaxSeconds && peak_mb <= kMaxPeakMb;
-    std::printf("%-46s %-26s %8.3f %9.1f  %s\n", c.label, outcome.c_str(), seconds, peak_mb,
+    std::printf("%-47s %-26s %8.3f %9.1f  %s\n", c.label, outcome.c_str(), seconds, peak_mb,
                 within ? "within" : "OVER");
     return within ? 0 : 1;
 }
@@ -136,13 +139,13 @@ int RunAdversarial() {
         "limits: %.0f s and %.0f MB peak RSS (MB = 10^6 bytes); 5090: too complex, 5017: "
         "syntax\n\n",
         kMaxSeconds, kMaxPeakMb);
-    std::printf("%-46s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
+    std::printf("%-47s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
     int status = 0;
     for (const AdversarialCase& c : kCases) {
         const std::optional<int> waited = RunInChild([&c] { return RunCaseInChild(c); });
         if (!waited) return 2;
         const int wstatus = *waited;
-        if (!WIFEXITED(wstatus)) std::printf("%-46s crashed\n", c.label);
+        if (!WIFEXITED(wstatus)) std::printf("%-47s crashed\n", c.label);
         if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) status = 1;
     }
     return status;
