@@ -54,6 +54,16 @@ class BackrefMemo {
                 *this = run;
             }
         }
+        // A lazy loop's record (backtrack.cpp, EnterLazyRun) holds states entered: records that
+        // overlap or meet are one interval; otherwise `run` takes the place.
+        void Unite(FailedRun run) {
+            if (run.low <= end + 1 && low <= run.end + 1) {
+                low = std::min(low, run.low);
+                end = std::max(end, run.end);
+            } else {
+                *this = run;
+            }
+        }
     };
     // The run kept for the loop whose states are at (pc, slot) and these captures; null when
     // there is none. The pointer is valid until the next call that adds to the set.

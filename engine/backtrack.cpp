@@ -629,24 +629,28 @@ void Backtracker::RecordLazyTail(std::uint32_t split, std::int32_t at) {
 // would, and records of one key that overlap or meet are one interval. A successful path
 // through the run lets go of the states up to its exit (UnmarkFrame): all of them are on it.
 // The record is keyed as the loop's memoised states are (the Split of x*?, x of x+?), and holds
-// the Split's positions. Only states outside every empty check region
-// are kept this way: their memo slot is the context-free one, the same for every position of
-// the run.
+// the Split's positions. Only states outside every empty check region are kept this way: their
+// memo slot is the context-free one, the same for every position of the run.
 bool Backtracker::EnterLazyRun(std::uint32_t& pc, std::int32_t& pos) {
     const std::uint32_t split = pc;
-    BackrefMemo::FailedRun kept{length_ + 1, -1};  // none: above every position
-    if (const BackrefMemo::FailedRun* found = keyed_->FindFailedRun(
-            lazy_state_[split], program_.memo_base[lazy_state_[split]], values_.data()))
-        kept = *found;
+    const std::uint32_t state = lazy_state_[split];
+    const std::uint32_t slot = program_.memo_base[state];
+    const BackrefMemo::FailedRun* found_run = keyed_->FindFailedRun(state, slot, values_.data());
     steps_ += 1 + keyed_->ExtraLookupCost();
+    // None kept: an interval above every position.
+    const BackrefMemo::FailedRun kept =
+        found_run ? *found_run : BackrefMemo::FailedRun{length_ + 1, -1};
     if (kept.low <= pos && pos <= kept.end) return false;
     // Below a kept interval the scan stops where it starts: from there on the states are known.
     const std::int32_t bound = pos < kept.low ? kept.low : length_ + 1;
     bool found = false;
     const std::int32_t q = LazyScan<true>(split, pos, bound, found);
     // Reaching the bound, the states before it were passed over; stopping, the one at q failed.
-    const std::uint32_t record = KeepLazyRun(split, BackrefMemo::kNotKept,
-                                             BackrefMemo::FailedRun{pos, q >= bound ? q - 1 : q});
+    BackrefMemo::FailedRun run = kept;
+    run.Unite(BackrefMemo::FailedRun{pos, q >= bound ? q - 1 : q});
+    // Whole or in the kept one's place: either way the record holds `run`.
+    const std::uint32_t record = keyed_->KeepFailedRun(state, slot, values_.data(), run);
+    steps_ += 1 + keyed_->ExtraLookupCost();
     if (!found) return false;
     if (record == BackrefMemo::kNotKept) {
         GoOnAfterLazy(split, q);
@@ -678,7 +682,7 @@ bool Backtracker::ResumeLazyRun(Frame lazy, std::uint32_t& pc, std::int32_t& pos
         q = LazyScan<true>(split, at + 1, bound, found);
         if (!found && q >= bound) --q;
     }
-    KeepLazyRun(split, PayloadOf(record), BackrefMemo::FailedRun{record.pos, q});
+    keyed_->Run(PayloadOf(record)).Unite(BackrefMemo::FailedRun{record.pos, q});
     if (!found) {
         stack_.pop_back();
         return false;
@@ -688,25 +692,6 @@ bool Backtracker::ResumeLazyRun(Frame lazy, std::uint32_t& pc, std::int32_t& pos
     pc = lazy_tail_end_[split];
     pos = q;
     return true;
-}
-
-std::uint32_t Backtracker::KeepLazyRun(std::uint32_t split, std::uint32_t record,
-                                       BackrefMemo::FailedRun run) {
-    if (record != BackrefMemo::kNotKept) {
-        BackrefMemo::FailedRun& kept = keyed_->Run(record);
-        if (run.low <= kept.end + 1 && kept.low <= run.end + 1)
-            run = {std::min(run.low, kept.low), std::max(run.end, kept.end)};
-        kept = run;
-        return record;
-    }
-    const std::uint32_t state = lazy_state_[split];
-    if (const BackrefMemo::FailedRun* kept =
-            keyed_->FindFailedRun(state, program_.memo_base[state], values_.data());
-        kept && run.low <= kept->end + 1 && kept->low <= run.end + 1)
-        run = {std::min(run.low, kept->low), std::max(run.end, kept->end)};
-    steps_ += 1 + keyed_->ExtraLookupCost();
-    // Whole or in the kept one's place: either way the record holds `run`.
-    return keyed_->KeepFailedRun(state, program_.memo_base[state], values_.data(), run);
 }
 
 std::uint32_t Backtracker::KeepRun(std::uint32_t unit_pc, std::int32_t low, std::int32_t end) {

@@ -152,10 +152,6 @@ class Backtracker {
     // continuation: goes on from the next position where the continuation can start, the frame
     // pushed again; false when the run is over (its kRunRecord popped too).
     bool ResumeLazyRun(Frame lazy, std::uint32_t& pc, std::int32_t& pos);
-    // Keeps `run` for the lazy loop at `split` with the record at `record` (kNotKept: a new
-    // one), united with what is kept there when the two overlap or meet; the record.
-    std::uint32_t KeepLazyRun(std::uint32_t split, std::uint32_t record,
-                              BackrefMemo::FailedRun run);
     void SetUpLazyLoops();
     std::uint32_t TailEnd(std::uint32_t pc) const;
     // Keeps the run of the loop at unit_pc over [low, end] as entered (keyed memo); its record.

@@ -23,4 +23,18 @@ CharClass AcceptedUnits(const Program& program, const Inst& in) {
     }
 }
 
+std::optional<UnitChoice> UnitChoiceOf(const Program& program, const Inst& in) {
+    if (!IsConsuming(in.op)) return std::nullopt;
+    UnitChoice choice;
+    const CharClass accepted = AcceptedUnits(program, in);
+    for (const UnitRange& r : accepted.ranges()) {
+        if (std::size_t(r.second - r.first) + 1 + choice.count > UnitChoice::kMaxUnits)
+            return std::nullopt;
+        for (std::uint32_t u = r.first; u <= r.second; ++u)
+            choice.units[choice.count++] = char16_t(u);
+    }
+    if (choice.count == 0) return std::nullopt;
+    return choice;
+}
+
 }  // namespace vantello::engine

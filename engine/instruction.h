@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/canonicalize.h"
 #include "engine/char_class.h"
 #include "engine/program.h"
+#include "engine/unit_scan.h"
 
 namespace vantello::engine {
 
@@ -80,6 +82,10 @@ inline bool Accepts(const Program& program, const Inst& in, char16_t unit) noexc
 
 // The set of units that the consuming instruction `in` accepts (what Accepts says yes to).
 CharClass AcceptedUnits(const Program& program, const Inst& in);
+
+// The same as a UnitChoice (in ascending order) when the instruction accepts one to
+// UnitChoice::kMaxUnits units; nullopt for more, none, or an instruction that consumes none.
+std::optional<UnitChoice> UnitChoiceOf(const Program& program, const Inst& in);
 
 // Whether the assertion `op` holds at position `pos` of a text of `n` units; false for an
 // instruction that is no assertion.

@@ -277,11 +277,9 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     for (std::uint32_t pc = 0; pc < p.code.size(); ++pc) {
         const Inst& inst = p.code[pc];
         if (IsConsuming(inst.op)) {
-            std::vector<char16_t> units;
-            if (!UnitsOf(p, inst, UnitChoice::kMaxUnits, units) || units.empty()) break;
-            UnitChoice choice;
-            for (char16_t u : units) choice.units[choice.count++] = u;
-            facts.folded_prefix.push_back(choice);
+            const std::optional<UnitChoice> choice = UnitChoiceOf(p, inst);
+            if (!choice) break;
+            facts.folded_prefix.push_back(*choice);
         } else if (inst.op != Opcode::kGroupStart && inst.op != Opcode::kGroupEnd &&
                    !IsAssertion(inst.op)) {
             break;

@@ -38,6 +38,8 @@ struct UnitChoice {
             if (units[k] == unit) return true;
         return false;
     }
+    // Choices built the same way (units in order, the rest zero) are equal when they accept alike.
+    friend bool operator==(const UnitChoice&, const UnitChoice&) = default;
 };
 // A case-insensitive substring search: the first i >= from where every position k of the needle
 // holds a unit that needle[k] accepts. Candidates come from the two positions whose units are

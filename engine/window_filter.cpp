@@ -58,29 +58,6 @@ __attribute__((target("avx512bw"))) bool OccursAvx512(const char16_t* units, std
 }
 #endif
 
-// The units `inst` accepts when it is a consuming instruction that accepts at most
-// UnitChoice::kMaxUnits of them; nullopt otherwise.
-std::optional<UnitChoice> SmallChoice(const Program& program, const Inst& inst) {
-    if (!IsConsuming(inst.op)) return std::nullopt;
-    UnitChoice choice;
-    const CharClass accepted = AcceptedUnits(program, inst);
-    for (const UnitRange& r : accepted.ranges()) {
-        if (std::size_t(r.second - r.first) + 1 + choice.count > UnitChoice::kMaxUnits)
-            return std::nullopt;
-        for (std::uint32_t u = r.first; u <= r.second; ++u)
-            choice.units[choice.count++] = char16_t(u);
-    }
-    if (choice.count == 0) return std::nullopt;
-    return choice;
-}
-
-bool SameLiteral(const std::vector<UnitChoice>& a, const std::vector<UnitChoice>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const UnitChoice& x, const UnitChoice& y) {
-                          return std::equal(x.units, x.units + x.count, y.units, y.units + y.count);
-                      });
-}
-
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
 // The instructions a pc goes on to (at most two) and the units it consumes on the way: one for a
@@ -174,7 +151,7 @@ std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
     const std::vector<Inst>& code = program.code;
     const std::vector<bool> targets = BranchTargets(program);
     std::vector<std::optional<UnitChoice>> small(code.size());
-    for (std::uint32_t pc = 0; pc < code.size(); ++pc) small[pc] = SmallChoice(program, code[pc]);
+    for (std::uint32_t pc = 0; pc < code.size(); ++pc) small[pc] = UnitChoiceOf(program, code[pc]);
     std::vector<bool> cut(code.size(), false);
     auto filter = std::make_shared<WindowFilter>();
     for (std::uint32_t pc = 0; pc < code.size(); ++pc) {
@@ -185,9 +162,8 @@ std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
             literal.push_back(*small[at]);
         if (literal.size() < 2) continue;
         // The same text at several places: one search from the least offset covers them.
-        auto same =
-            std::find_if(filter->required_.begin(), filter->required_.end(),
-                         [&](const Required& r) { return SameLiteral(r.literal, literal); });
+        auto same = std::find_if(filter->required_.begin(), filter->required_.end(),
+                                 [&](const Required& r) { return r.literal == literal; });
         if (same != filter->required_.end()) {
             same->min_offset = std::min(same->min_offset, shortest[pc]);
         } else {
