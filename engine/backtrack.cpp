@@ -185,6 +185,7 @@ void Backtracker::SetUpLazyLoops() {
     lazy_test_.assign(size, Program::kNone);
     lazy_tail_end_.assign(size, Program::kNone);
     lazy_state_.assign(size, Program::kNone);
+    lazy_stop_.assign(size, Program::kNone);
     if (visited_) return;  // memoised, each state is entered on its own
     const std::vector<Inst>& code = program_.code;
     for (std::uint32_t s = 0; s < size; ++s) {
@@ -198,6 +199,13 @@ void Backtracker::SetUpLazyLoops() {
         lazy_unit_[s] = x;
         lazy_test_[s] = FirstTest(split.a, true);
         lazy_tail_end_[s] = TailEnd(split.a);
+        if (lazy_test_[s] != Program::kNone && code[lazy_test_[s]].op == Opcode::kBackRef) {
+            UnitRanges stops;
+            if (stops.Assign(AcceptedUnits(program_, code[x]).Negated())) {
+                lazy_stop_[s] = std::uint32_t(scans_.size());
+                scans_.push_back(stops);
+            }
+        }
         const std::uint32_t state = star ? s : x;
         if (program_.memo_base[state] != Program::kNone) lazy_state_[s] = state;
     }
@@ -584,6 +592,15 @@ std::int32_t Backtracker::LazyScan(std::uint32_t split, std::int32_t q, std::int
         if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
             // Read once for the whole scan: the captures do not change within it.
             const BackRefStart start(*this, in);
+            const std::uint32_t stops = lazy_stop_[split];
+            if (stops != Program::kNone && !start.any && !start.fold) {
+                // Passes over the units that neither stop the loop nor start the captured
+                // text, several at a time; the scan below decides at the unit found.
+                const std::int32_t end = kBounded ? std::min(n, bound) : n;
+                if (q < end)
+                    q = std::int32_t(scans_[stops].FindOrUnit(text, std::size_t(q),
+                                                              std::size_t(end), start.want));
+            }
             return scan(takes, [&](std::int32_t j) { return start.At(text, j); });
         }
         return scan(takes, [&](std::int32_t j) { return Passes(test, j); });

@@ -97,6 +97,23 @@ std::size_t UnitRanges::FindOf(const char16_t* text, std::size_t i, std::size_t 
 }
 
 template <std::size_t kCount>
+std::size_t UnitRanges::FindOrUnitOf(const char16_t* text, std::size_t i, std::size_t n,
+                                     char16_t unit) const {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(std::int16_t(unit));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i here = Load(text + i);
+        const __m128i hit =
+            _mm_or_si128(In<kCount>(here, lane_low_, lane_width_), _mm_cmpeq_epi16(here, want));
+        const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        if (mask) return i + FirstLane(mask);
+    }
+#endif
+    while (i < n && text[i] != unit && !Contains(text[i])) ++i;
+    return i;
+}
+
+template <std::size_t kCount>
 std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, std::size_t n,
                                          bool boundary) const {
     // \b holds where the units on both sides differ in being word units (none before 0).
@@ -210,6 +227,11 @@ std::size_t UnitRanges::SpanEnd(const char16_t* text, std::size_t i, std::size_t
 
 std::size_t UnitRanges::Find(const char16_t* text, std::size_t i, std::size_t n) const {
     return WithCount(count_, [&](auto k) { return FindOf<k()>(text, i, n); });
+}
+
+std::size_t UnitRanges::FindOrUnit(const char16_t* text, std::size_t i, std::size_t n,
+                                   char16_t unit) const {
+    return WithCount(count_, [&](auto k) { return FindOrUnitOf<k()>(text, i, n, unit); });
 }
 
 std::size_t UnitRanges::FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,

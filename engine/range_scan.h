@@ -32,6 +32,10 @@ class UnitRanges {
     std::size_t SpanEnd(const char16_t* text, std::size_t i, std::size_t n) const;
     // The first j in [i, n) whose unit is in the set; n when there is none.
     std::size_t Find(const char16_t* text, std::size_t i, std::size_t n) const;
+    // The first j in [i, n) whose unit is in the set or is `unit`; n when there is none. A lazy
+    // loop before a backreference passes over units until one stops it or starts the captured
+    // text.
+    std::size_t FindOrUnit(const char16_t* text, std::size_t i, std::size_t n, char16_t unit) const;
     // The first j in [i, n) whose unit is in the set where \b holds (boundary) or \B does,
     // words being \w units; n when there is none.
     std::size_t FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
@@ -58,6 +62,9 @@ class UnitRanges {
     std::size_t SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const;
     template <std::size_t kCount>
     std::size_t FindOf(const char16_t* text, std::size_t i, std::size_t n) const;
+    template <std::size_t kCount>
+    std::size_t FindOrUnitOf(const char16_t* text, std::size_t i, std::size_t n,
+                             char16_t unit) const;
     template <std::size_t kCount>
     std::size_t FindAtWordEdgeOf(const char16_t* text, std::size_t i, std::size_t n,
                                  bool boundary) const;

@@ -62,8 +62,11 @@ TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
                 };
                 while (edge < n && !at_edge(edge, true)) ++edge;
                 while (inner < n && !at_edge(inner, false)) ++inner;
+                std::size_t in_or_x = i;
+                while (in_or_x < n && t[in_or_x] != u'x' && !set.Contains(t[in_or_x])) ++in_or_x;
                 EXPECT_EQ(ranges.SpanEnd(t, i, n), end) << length << " from " << i;
                 EXPECT_EQ(ranges.Find(t, i, n), in) << length << " from " << i;
+                EXPECT_EQ(ranges.FindOrUnit(t, i, n, u'x'), in_or_x) << length << " from " << i;
                 EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, true), edge) << length << " " << i;
                 EXPECT_EQ(ranges.FindAtWordEdge(t, i, n, false), inner) << length << " " << i;
                 EXPECT_EQ(ranges.Contains(i < n ? t[i] : u'a'), set.Contains(i < n ? t[i] : u'a'));

@@ -273,6 +273,15 @@ const Case kCases[] = {
     {u"^(a*?)\\1$", 0, u"aaaa", false, "@0:aaaa,aa"},
     {u"(\\d)\\d*?\\1x", 0, u"1211x 343", true, "@0:1211x,1"},
     {u"(\\w)[a-z]*?\\1!", 0, u"XabXabX!", false, "@3:XabX!,X"},
+    // Before a backreference the loop passes over units several at a time to one that stops
+    // it or starts the captured text: the rest of the text failing there, that unit too close
+    // to the end, a stop unit within a block of eight.
+    {u"(ab).*?\\1", 0, u"ab a-a-a-a-a-a-a-ab, ab------------\nab xx abcdefghijab", true,
+     "@0:ab a-a-a-a-a-a-a-ab,ab ; @36:ab xx ab,ab"},
+    {u"(abc)[^!]*?\\1", 0, u"abc-a-ab-abd------ab!abc-------abc-----abcab abc------------ab", true,
+     "@21:abc-------abc,abc ; @39:abcab abc,abc"},
+    {u"([\"'])[^\\n\\r]*?\\1x", 0, u"'it''s a long ' quoted'x text \"with\" \"more\"x\n\"q\r\"x",
+     true, "@0:'it''s a long ' quoted'x,' ; @30:\"with\" \"more\"x,\""},
     // With the keyed memo (the forced backtracker keys states from the first step) a lazy run is
     // one record: met again with the same captures by an outer loop, inside a lookahead, with
     // IgnoreCase, behind a negative lookahead.
