@@ -1,5 +1,6 @@
 #include "engine/range_scan.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "engine/count_dispatch.h"
@@ -20,11 +21,14 @@ bool UnitRanges::Assign(const CharClass& set) {
     for (std::size_t k = 0; k < count_; ++k) {
         low_[k] = ranges[k].first;
         width_[k] = char16_t(ranges[k].second - ranges[k].first);
-        for (std::size_t lane = 0; lane < 8; ++lane) {
-            lane_low_[k][lane] = low_[k];
-            lane_width_[k][lane] = width_[k];
-        }
     }
+    // The vector rows past the set's ranges repeat the first: a test over more rows than the set
+    // has gives the same answer, so scans over several sets test as many rows of each.
+    for (std::size_t k = 0; k < kMaxRanges; ++k)
+        for (std::size_t lane = 0; lane < 8; ++lane) {
+            lane_low_[k][lane] = low_[k < count_ ? k : 0];
+            lane_width_[k][lane] = width_[k < count_ ? k : 0];
+        }
     return true;
 }
 
@@ -145,40 +149,70 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
 
 namespace {
 
-// In() on sixteen lanes, from the eight-lane rows.
-__attribute__((target("avx2"))) inline __m256i InAvx2(__m256i v, const char16_t (*low)[8],
-                                                      const char16_t (*width)[8],
-                                                      std::size_t count) {
+// The first kCount rows of a set, each broadcast to sixteen lanes.
+template <std::size_t kCount>
+struct RowsAvx2 {
+    __m256i low[kCount], width[kCount];
+};
+
+template <std::size_t kCount>
+__attribute__((target("avx2"))) inline RowsAvx2<kCount> LoadRowsAvx2(const char16_t (*low)[8],
+                                                                     const char16_t (*width)[8]) {
+    RowsAvx2<kCount> rows;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        rows.low[k] =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low[k])));
+        rows.width[k] =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(width[k])));
+    }
+    return rows;
+}
+
+// All ones in the lanes of `v` whose unit is in one of the rows.
+template <std::size_t kCount>
+__attribute__((target("avx2"))) inline __m256i InAvx2(__m256i v, const RowsAvx2<kCount>& rows) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i in = zero;
-    for (std::size_t k = 0; k < UnitRanges::kMaxRanges && k < count; ++k) {
-        const __m256i l =
-            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low[k])));
-        const __m256i w =
-            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(width[k])));
+    for (std::size_t k = 0; k < kCount; ++k)
         in = _mm256_or_si256(
-            in, _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(v, l), w), zero));
-    }
+            in, _mm256_cmpeq_epi16(
+                    _mm256_subs_epu16(_mm256_sub_epi16(v, rows.low[k]), rows.width[k]), zero));
     return in;
 }
 
 }  // namespace
 
-__attribute__((target("avx2"))) std::size_t UnitRanges::FindLazyExitAvx2(
-    const char16_t* text, std::size_t& i, std::size_t n, bool outside, const UnitRanges& starts,
+// As many rows of each set as the largest has (the others' rows repeat their first), held in
+// registers for the whole scan.
+template <std::size_t kCount>
+__attribute__((target("avx2"))) std::size_t UnitRanges::FindLazyExitAvx2Of(
+    const char16_t* text, std::size_t& at, std::size_t n, bool outside, const UnitRanges& starts,
     const UnitRanges& second) const {
     const __m256i flip = outside ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+    const RowsAvx2<kCount> stop_rows = LoadRowsAvx2<kCount>(lane_low_, lane_width_);
+    const RowsAvx2<kCount> start_rows = LoadRowsAvx2<kCount>(starts.lane_low_, starts.lane_width_);
+    const RowsAvx2<kCount> second_rows = LoadRowsAvx2<kCount>(second.lane_low_, second.lane_width_);
+    std::size_t i = at;
     for (; i + 17 <= n; i += 16) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
-        const __m256i stop = _mm256_xor_si256(InAvx2(here, lane_low_, lane_width_, count_), flip);
-        const __m256i start = InAvx2(here, starts.lane_low_, starts.lane_width_, starts.count_);
-        const __m256i follow = InAvx2(next, second.lane_low_, second.lane_width_, second.count_);
+        const __m256i stop = _mm256_xor_si256(InAvx2(here, stop_rows), flip);
+        const __m256i start = InAvx2(here, start_rows);
+        const __m256i follow = InAvx2(next, second_rows);
         const __m256i exit = _mm256_or_si256(stop, _mm256_and_si256(start, follow));
         const unsigned mask = unsigned(_mm256_movemask_epi8(exit));
         if (mask) return i + std::size_t(std::countr_zero(mask)) / 2;
     }
+    at = i;
     return kNotFound;
+}
+
+std::size_t UnitRanges::FindLazyExitAvx2(const char16_t* text, std::size_t& i, std::size_t n,
+                                         bool outside, const UnitRanges& starts,
+                                         const UnitRanges& second) const {
+    const std::size_t rows = std::max({count_, starts.count_, second.count_});
+    return WithCount(
+        rows, [&](auto k) { return FindLazyExitAvx2Of<k()>(text, i, n, outside, starts, second); });
 }
 
 #endif

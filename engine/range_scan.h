@@ -59,6 +59,10 @@ class UnitRanges {
     std::size_t FindLazyExitAvx2(const char16_t* text, std::size_t& i, std::size_t n, bool outside,
                                  const UnitRanges& starts, const UnitRanges& second) const;
     template <std::size_t kCount>
+    std::size_t FindLazyExitAvx2Of(const char16_t* text, std::size_t& i, std::size_t n,
+                                   bool outside, const UnitRanges& starts,
+                                   const UnitRanges& second) const;
+    template <std::size_t kCount>
     std::size_t SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const;
     template <std::size_t kCount>
     std::size_t FindOf(const char16_t* text, std::size_t i, std::size_t n) const;

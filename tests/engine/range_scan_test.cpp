@@ -93,7 +93,8 @@ TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
         {CharClass({{u'a', u'z'}, {u' ', u' '}}), CharClass({{u' ', u' '}, {u'9', u'9'}}),
          CharClass({{u'0', u'9'}, {u'{', u'{'}})},
     };
-    const std::u16string alphabet = u"ab {{{\n]:: 9x\uFFFF";
+    // U+0000: a unit the vector rows past a set's own must not take for one of it.
+    const std::u16string alphabet = std::u16string(u"ab {{{\n]:: 9x\uFFFF") + u'\0';
     TextSource source(99);
     for (const auto& loop : loops) {
         UnitRanges stops, body, starts, second;
