@@ -22,6 +22,10 @@ bool UnitRanges::Assign(const CharClass& set) {
         low_[k] = ranges[k].first;
         width_[k] = char16_t(ranges[k].second - ranges[k].first);
     }
+    constexpr char16_t kWordRangeLow[4] = {'0', 'A', '_', 'a'};
+    constexpr char16_t kWordRangeWidth[4] = {9, 25, 0, 25};
+    words_ = count_ == 4 && std::equal(low_, low_ + 4, kWordRangeLow) &&
+             std::equal(width_, width_ + 4, kWordRangeWidth);
     // The vector rows past the set's ranges repeat the first: a test over more rows than the set
     // has gives the same answer, so scans over several sets test as many rows of each.
     for (std::size_t k = 0; k < kMaxRanges; ++k)
@@ -133,9 +137,10 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
         const __m128i here = Load(text + i);
-        const __m128i edge = _mm_xor_si128(In<4>(here, kWordLow, kWordWidth),
-                                           In<4>(Load(text + i - 1), kWordLow, kWordWidth));
-        const __m128i in = In<kCount>(here, lane_low_, lane_width_);
+        const __m128i word = In<4>(here, kWordLow, kWordWidth);
+        const __m128i edge = _mm_xor_si128(word, In<4>(Load(text + i - 1), kWordLow, kWordWidth));
+        // The set being \w itself (\b\w: a word's start), the word test serves as the set's.
+        const __m128i in = words_ ? word : In<kCount>(here, lane_low_, lane_width_);
         const __m128i hit = boundary ? _mm_and_si128(edge, in) : _mm_andnot_si128(edge, in);
         const unsigned mask = unsigned(_mm_movemask_epi8(hit));
         if (mask) return i + FirstLane(mask);

@@ -76,6 +76,7 @@ class UnitRanges {
     char16_t low_[kMaxRanges] = {};
     char16_t width_[kMaxRanges] = {};  // last - first of each range
     std::size_t count_ = 0;
+    bool words_ = false;  // the set is \w
     // The same, each repeated in eight lanes for the vector tests.
     alignas(16) char16_t lane_low_[kMaxRanges][8] = {};
     alignas(16) char16_t lane_width_[kMaxRanges][8] = {};
