@@ -200,8 +200,11 @@ void Backtracker::SetUpLazyLoops() {
         lazy_test_[s] = FirstTest(split.a, true);
         lazy_tail_end_[s] = TailEnd(split.a);
         if (lazy_test_[s] != Program::kNone && code[lazy_test_[s]].op == Opcode::kBackRef) {
+            const CharClass stop_units = AcceptedUnits(program_, code[x]).Negated();
             UnitRanges stops;
-            if (stops.Assign(AcceptedUnits(program_, code[x]).Negated())) {
+            if (stop_units.ranges().empty()) {
+                lazy_stop_[s] = kTakesEveryUnit;
+            } else if (stops.Assign(stop_units)) {
                 lazy_stop_[s] = std::uint32_t(scans_.size());
                 scans_.push_back(stops);
             }
@@ -597,9 +600,15 @@ std::int32_t Backtracker::LazyScan(std::uint32_t split, std::int32_t q, std::int
                 // Passes over the units that neither stop the loop nor start the captured
                 // text, several at a time; the scan below decides at the unit found.
                 const std::int32_t end = kBounded ? std::min(n, bound) : n;
-                if (q < end)
+                if (q < end && stops == kTakesEveryUnit) {
+                    const std::size_t at =
+                        FindAnyUnit(subject_.substr(0, std::size_t(end)), std::size_t(q),
+                                    std::span<const char16_t>(&start.want, 1));
+                    q = at == kNotFound ? end : std::int32_t(at);
+                } else if (q < end) {
                     q = std::int32_t(scans_[stops].FindOrUnit(text, std::size_t(q),
                                                               std::size_t(end), start.want));
+                }
             }
             return scan(takes, [&](std::int32_t j) { return start.At(text, j); });
         }

@@ -271,8 +271,10 @@ class Backtracker {
     std::vector<std::uint32_t> lazy_test_;
     std::vector<std::uint32_t> lazy_tail_end_;
     // Per such Split whose continuation starts with a backreference (case-sensitive): the units
-    // that stop the loop in scans_ when they form a few ranges, kNone otherwise.
+    // that stop the loop in scans_ when they form a few ranges, kTakesEveryUnit when there are
+    // none ([\s\S]*?), kNone otherwise.
     std::vector<std::uint32_t> lazy_stop_;
+    static constexpr std::uint32_t kTakesEveryUnit = Program::kNone - 1;
     // The same for the program's start: an attempt where it fails ends before it begins.
     std::uint32_t entry_test_ = Program::kNone;
     // What NextStart scans for: the assertion at the start (kMatch: none) and the units the

@@ -280,6 +280,9 @@ const Case kCases[] = {
      "@0:ab a-a-a-a-a-a-a-ab,ab ; @36:ab xx ab,ab"},
     {u"(abc)[^!]*?\\1", 0, u"abc-a-ab-abd------ab!abc-------abc-----abcab abc------------ab", true,
      "@21:abc-------abc,abc ; @39:abcab abc,abc"},
+    {u"(x\\w)[\\s\\S]*?\\1!", 0,
+     u"xa ----\n---- xb ---- xa-- xa! xb\n\n------- xb! xc------------x", true,
+     "@0:xa ----\\u000A---- xb ---- xa-- xa!,xa ; @30:xb\\u000A\\u000A------- xb!,xb"},
     {u"([\"'])[^\\n\\r]*?\\1x", 0, u"'it''s a long ' quoted'x text \"with\" \"more\"x\n\"q\r\"x",
      true, "@0:'it''s a long ' quoted'x,' ; @30:\"with\" \"more\"x,\""},
     // With the keyed memo (the forced backtracker keys states from the first step) a lazy run is
