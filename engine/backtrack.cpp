@@ -596,19 +596,17 @@ std::int32_t Backtracker::LazyScan(std::uint32_t split, std::int32_t q, std::int
             // Read once for the whole scan: the captures do not change within it.
             const BackRefStart start(*this, in);
             const std::uint32_t stops = lazy_stop_[split];
-            if (stops != Program::kNone && !start.any && !start.fold) {
-                // Passes over the units that neither stop the loop nor start the captured
-                // text, several at a time; the scan below decides at the unit found.
-                const std::int32_t end = kBounded ? std::min(n, bound) : n;
-                if (q < end && stops == kTakesEveryUnit) {
-                    const std::size_t at =
-                        FindAnyUnit(subject_.substr(0, std::size_t(end)), std::size_t(q),
-                                    std::span<const char16_t>(&start.want, 1));
-                    q = at == kNotFound ? end : std::int32_t(at);
-                } else if (q < end) {
-                    q = std::int32_t(scans_[stops].FindOrUnit(text, std::size_t(q),
-                                                              std::size_t(end), start.want));
-                }
+            // Passes over the units that neither stop the loop nor start the captured text,
+            // several at a time; the scan below decides at the unit found.
+            const std::int32_t end = kBounded ? std::min(n, bound) : n;
+            if (stops == kTakesEveryUnit && !start.any && q < end) {
+                const std::size_t at =
+                    FindAnyUnit(subject_.substr(0, std::size_t(end)), std::size_t(q),
+                                std::span<const char16_t>(&start.want, 1));
+                q = at == kNotFound ? end : std::int32_t(at);
+            } else if (stops != Program::kNone && !start.any && q < end) {
+                q = std::int32_t(
+                    scans_[stops].FindOrUnit(text, std::size_t(q), std::size_t(end), start.want));
             }
             return scan(takes, [&](std::int32_t j) { return start.At(text, j); });
         }

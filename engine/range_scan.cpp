@@ -22,10 +22,8 @@ bool UnitRanges::Assign(const CharClass& set) {
         low_[k] = ranges[k].first;
         width_[k] = char16_t(ranges[k].second - ranges[k].first);
     }
-    constexpr char16_t kWordRangeLow[4] = {'0', 'A', '_', 'a'};
-    constexpr char16_t kWordRangeWidth[4] = {9, 25, 0, 25};
-    words_ = count_ == 4 && std::equal(low_, low_ + 4, kWordRangeLow) &&
-             std::equal(width_, width_ + 4, kWordRangeWidth);
+    static const CharClass kWords(ClassEscapeRanges(u'w'));
+    words_ = ranges == kWords.ranges();
     // The vector rows past the set's ranges repeat the first: a test over more rows than the set
     // has gives the same answer, so scans over several sets test as many rows of each.
     for (std::size_t k = 0; k < kMaxRanges; ++k)
