@@ -188,14 +188,16 @@ __attribute__((target("avx2"))) inline __m256i InAvx2(__m256i v, const RowsAvx2<
 // As many rows of each set as the largest has (the others' rows repeat their first), held in
 // registers for the whole scan.
 template <std::size_t kCount>
-__attribute__((target("avx2"))) std::size_t UnitRanges::FindLazyExitAvx2Of(
-    const char16_t* text, std::size_t& at, std::size_t n, bool outside, const UnitRanges& starts,
-    const UnitRanges& second) const {
-    const __m256i flip = outside ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
-    const RowsAvx2<kCount> stop_rows = LoadRowsAvx2<kCount>(lane_low_, lane_width_);
-    const RowsAvx2<kCount> start_rows = LoadRowsAvx2<kCount>(starts.lane_low_, starts.lane_width_);
-    const RowsAvx2<kCount> second_rows = LoadRowsAvx2<kCount>(second.lane_low_, second.lane_width_);
-    std::size_t i = at;
+__attribute__((target("avx2"))) std::size_t LazyExitScan::FindAvx2(const LazyExitScan& scan,
+                                                                   const char16_t* text,
+                                                                   std::size_t i, std::size_t n) {
+    const __m256i flip = scan.outside_ ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+    const RowsAvx2<kCount> stop_rows =
+        LoadRowsAvx2<kCount>(scan.stops_.lane_low_, scan.stops_.lane_width_);
+    const RowsAvx2<kCount> start_rows =
+        LoadRowsAvx2<kCount>(scan.starts_.lane_low_, scan.starts_.lane_width_);
+    const RowsAvx2<kCount> second_rows =
+        LoadRowsAvx2<kCount>(scan.second_.lane_low_, scan.second_.lane_width_);
     for (; i + 17 <= n; i += 16) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
@@ -206,43 +208,41 @@ __attribute__((target("avx2"))) std::size_t UnitRanges::FindLazyExitAvx2Of(
         const unsigned mask = unsigned(_mm256_movemask_epi8(exit));
         if (mask) return i + std::size_t(std::countr_zero(mask)) / 2;
     }
-    at = i;
-    return kNotFound;
-}
-
-std::size_t UnitRanges::FindLazyExitAvx2(const char16_t* text, std::size_t& i, std::size_t n,
-                                         bool outside, const UnitRanges& starts,
-                                         const UnitRanges& second) const {
-    const std::size_t rows = std::max({count_, starts.count_, second.count_});
-    return WithCount(
-        rows, [&](auto k) { return FindLazyExitAvx2Of<k()>(text, i, n, outside, starts, second); });
+    return FindRest(scan, text, i, n);
 }
 
 #endif
 
-std::size_t UnitRanges::FindLazyExit(const char16_t* text, std::size_t i, std::size_t n,
-                                     bool outside, const UnitRanges& starts,
-                                     const UnitRanges& second) const {
-    static const ScanLevel level = BestScanLevel();
-    return FindLazyExit(level, text, i, n, outside, starts, second);
-}
-
-std::size_t UnitRanges::FindLazyExit(ScanLevel level, const char16_t* text, std::size_t i,
-                                     std::size_t n, bool outside, const UnitRanges& starts,
-                                     const UnitRanges& second) const {
+bool LazyExitScan::Assign(const CharClass& stops, bool outside, const CharClass& starts,
+                          const CharClass& second, ScanLevel level) {
+    if (!stops_.Assign(stops) || !starts_.Assign(starts) || !second_.Assign(second)) {
+        find_ = &FindRest;
+        return false;
+    }
+    outside_ = outside;
+    find_ = &FindRest;
 #if defined(VANTELLO_RANGE_SCAN_AVX2)
     if (level >= ScanLevel::kAvx2 && BestScanLevel() >= ScanLevel::kAvx2) {
-        const std::size_t at = FindLazyExitAvx2(text, i, n, outside, starts, second);
-        if (at != kNotFound) return at;
+        const std::size_t rows = std::max({stops_.count_, starts_.count_, second_.count_});
+        find_ = WithCount(rows, [](auto k) -> FindFn { return &FindAvx2<k()>; });
     }
 #else
     (void)level;
 #endif
+    return true;
+}
+
+std::size_t LazyExitScan::FindRest(const LazyExitScan& scan, const char16_t* text, std::size_t i,
+                                   std::size_t n) {
+    const UnitRanges& stops = scan.stops_;
+    const UnitRanges& starts = scan.starts_;
+    const UnitRanges& second = scan.second_;
 #if defined(__SSE2__)
-    const __m128i flip = outside ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+    const __m128i flip = scan.outside_ ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     for (; i + 9 <= n; i += 8) {
         const __m128i here = Load(text + i);
-        const __m128i stop = _mm_xor_si128(In<4>(here, lane_low_, lane_width_, count_), flip);
+        const __m128i stop =
+            _mm_xor_si128(In<4>(here, stops.lane_low_, stops.lane_width_, stops.count_), flip);
         const __m128i start = In<4>(here, starts.lane_low_, starts.lane_width_, starts.count_);
         const __m128i next =
             In<4>(Load(text + i + 1), second.lane_low_, second.lane_width_, second.count_);
@@ -252,7 +252,7 @@ std::size_t UnitRanges::FindLazyExit(ScanLevel level, const char16_t* text, std:
     }
 #endif
     for (; i < n; ++i)
-        if (Contains(text[i]) != outside ||
+        if (stops.Contains(text[i]) != scan.outside_ ||
             (starts.Contains(text[i]) && (i + 1 == n || second.Contains(text[i + 1]))))
             return i;
     return n;

@@ -41,27 +41,9 @@ class UnitRanges {
     std::size_t FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
                                bool boundary) const;
 
-    // A lazy loop's exit when its continuation starts with two units (`.*?` before ` \{`): the
-    // first j in [i, n) where the loop stops (a unit in this set; with `outside`, a unit not in
-    // it) or where the continuation may start (a unit of `starts` followed by a unit of
-    // `second`, or by n: j + 1 == n); n when there is none. Units the continuation starts with
-    // but whose next unit it cannot take are passed over in the same vector step, not one call
-    // each.
-    // With AVX2 sixteen units per step; the overload taking a level lets tests run every level.
-    std::size_t FindLazyExit(const char16_t* text, std::size_t i, std::size_t n, bool outside,
-                             const UnitRanges& starts, const UnitRanges& second) const;
-    std::size_t FindLazyExit(ScanLevel level, const char16_t* text, std::size_t i, std::size_t n,
-                             bool outside, const UnitRanges& starts,
-                             const UnitRanges& second) const;
-
   private:
-    // The AVX2 steps of FindLazyExit: the first exit, or i at the first unit not tested.
-    std::size_t FindLazyExitAvx2(const char16_t* text, std::size_t& i, std::size_t n, bool outside,
-                                 const UnitRanges& starts, const UnitRanges& second) const;
-    template <std::size_t kCount>
-    std::size_t FindLazyExitAvx2Of(const char16_t* text, std::size_t& i, std::size_t n,
-                                   bool outside, const UnitRanges& starts,
-                                   const UnitRanges& second) const;
+    friend class LazyExitScan;
+
     template <std::size_t kCount>
     std::size_t SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const;
     template <std::size_t kCount>
@@ -80,6 +62,39 @@ class UnitRanges {
     // The same, each repeated in eight lanes for the vector tests.
     alignas(16) char16_t lane_low_[kMaxRanges][8] = {};
     alignas(16) char16_t lane_width_[kMaxRanges][8] = {};
+};
+
+// A lazy loop's exit when its continuation starts with two units (`.*?` before ` \{`): the first
+// j in [i, n) where the loop stops (a unit of `stops`; with `outside`, a unit not in it) or where
+// the continuation may start (a unit of `starts` followed by a unit of `second`, or by n:
+// j + 1 == n); n when there is none. Units the continuation starts with but whose next unit it
+// cannot take are passed over in the same vector step, not one call each. With AVX2 sixteen units
+// per step. The sets, the instruction set and the sets' row count are fixed once: such a loop is
+// scanned a few times per line of a log, and choosing them on each call cost a tenth of the scan.
+class LazyExitScan {
+  public:
+    // False (and nothing to scan with) when a set has no range or more than
+    // UnitRanges::kMaxRanges. Tests pass a level to run each.
+    bool Assign(const CharClass& stops, bool outside, const CharClass& starts,
+                const CharClass& second, ScanLevel level = BestScanLevel());
+
+    std::size_t Find(const char16_t* text, std::size_t i, std::size_t n) const {
+        return find_(*this, text, i, n);
+    }
+
+  private:
+    using FindFn = std::size_t (*)(const LazyExitScan&, const char16_t*, std::size_t, std::size_t);
+    // Sixteen units per step while seventeen are left, then FindRest.
+    template <std::size_t kCount>
+    static std::size_t FindAvx2(const LazyExitScan& scan, const char16_t* text, std::size_t i,
+                                std::size_t n);
+    // Eight units per step where SSE2 is there, then one at a time.
+    static std::size_t FindRest(const LazyExitScan& scan, const char16_t* text, std::size_t i,
+                                std::size_t n);
+
+    UnitRanges stops_, starts_, second_;
+    bool outside_ = false;
+    FindFn find_ = &FindRest;
 };
 
 }  // namespace vantello::engine

@@ -139,12 +139,10 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
             loop.scan = Loop::Scan::kSpanEnd;
         else if (loop.scan_ranges.Assign(loop.run.Negated()))
             loop.scan = Loop::Scan::kFindStop;
-        if (loop.has_second) {
-            loop.stop_outside = !loop.stop_ranges.Assign(body_units.Negated());
-            loop.pair_scan = (!loop.stop_outside || loop.stop_ranges.Assign(body_units)) &&
-                             loop.start_ranges.Assign(starts) &&
-                             loop.second_ranges.Assign(loop.second);
-        }
+        if (loop.has_second)
+            loop.pair_scan =
+                loop.exit_scan.Assign(body_units.Negated(), false, starts, loop.second) ||
+                loop.exit_scan.Assign(body_units, true, starts, loop.second);
         plan->loops[s] = std::move(loop);
     }
     return plan;
@@ -243,6 +241,11 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
     // The lazy loop and position where the last lazy-loop scan stopped.
     std::uint32_t exit_pc = Program::kNone;
     std::int32_t exit_pos = -1;
+    // Unmemoised: a memoised state reached at a new furthest position raises the step allowance.
+    auto note_reach = [&] {
+        reach = pos;
+        max_steps = kUnmemoisedStepsPerUnit * std::uint64_t(reach - base + 1) + kUnmemoisedStepsMin;
+    };
     auto set_value = [&](std::uint32_t index, std::int32_t value) {
         if (choices) stack_.push_back(Frame{index | kRestoreBit, values[index]});
         values[index] = value;
@@ -253,11 +256,7 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
         bool ok = true;
         const std::uint32_t row = memo_index[pc];
         if constexpr (!kMemo) {
-            if (row != Program::kNone && pos > reach) {
-                reach = pos;
-                max_steps =
-                    kUnmemoisedStepsPerUnit * std::uint64_t(reach - base + 1) + kUnmemoisedStepsMin;
-            }
+            if (row != Program::kNone && pos > reach) note_reach();
             if (steps > max_steps) {
                 steps_ += steps;
                 return std::nullopt;
@@ -309,10 +308,13 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
                                 loop.LazyExit(text, std::size_t(pos), std::size_t(end)));
                         if constexpr (kOpenEnd) cut = cut || pos == end;
                         if (pos != from) {
-                            // The same Split, entered anew further on.
+                            // The same Split, entered anew further on: dispatched again for its
+                            // visited bit there, or, without the visited set, at once.
                             exit_pc = pc;
                             exit_pos = pos;
-                            break;
+                            if constexpr (kMemo) break;
+                            ++steps;
+                            if (row != Program::kNone && pos > reach) note_reach();
                         }
                     }
                     if (pos < end) {

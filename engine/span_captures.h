@@ -51,19 +51,15 @@ struct SpanCapturePlan {
         CharClass second;      // has_second: what the continuation's second unit can be
         enum class Scan : std::uint8_t { kEachUnit, kSpanEnd, kFindStop } scan = Scan::kEachUnit;
         UnitRanges scan_ranges;  // kSpanEnd: `run`; kFindStop: its complement
-        // has_second, when the units that stop the body (or the body's own, stop_outside), the
-        // continuation's first units and its second ones are a few ranges each: the exit is
-        // found in one scan (UnitRanges::FindLazyExit).
+        // has_second, when the units that stop the body (or the body's own), the continuation's
+        // first units and its second ones are a few ranges each: the exit is found in one scan.
         bool pair_scan = false;
-        bool stop_outside = false;
-        UnitRanges stop_ranges, start_ranges, second_ranges;
+        LazyExitScan exit_scan;
 
         // kLazySkip: the first j in [i, n) where the loop stops or the continuation may start
         // (a unit `run` does not hold, passing over those whose next unit `second` rules out).
         std::size_t LazyExit(const char16_t* text, std::size_t i, std::size_t n) const {
-            if (pair_scan)
-                return stop_ranges.FindLazyExit(text, i, n, stop_outside, start_ranges,
-                                                second_ranges);
+            if (pair_scan) return exit_scan.Find(text, i, n);
             for (;;) {
                 i = RunEnd(text, i, n);
                 // A unit the continuation can start with but whose next unit it cannot take:

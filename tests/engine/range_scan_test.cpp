@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantello::engine::testing {
@@ -97,9 +98,13 @@ TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
     const std::u16string alphabet = std::u16string(u"ab {{{\n]:: 9x\uFFFF") + u'\0';
     TextSource source(99);
     for (const auto& loop : loops) {
-        UnitRanges stops, body, starts, second;
-        ASSERT_TRUE(stops.Assign(loop.body.Negated()) && body.Assign(loop.body) &&
-                    starts.Assign(loop.starts) && second.Assign(loop.second));
+        // Per level: the stop test as the units that stop the body, and as the body's own.
+        std::vector<std::pair<LazyExitScan, LazyExitScan>> scans;
+        for (ScanLevel level : {ScanLevel::kSse2, BestScanLevel()}) {
+            auto& [stops, body] = scans.emplace_back();
+            ASSERT_TRUE(stops.Assign(loop.body.Negated(), false, loop.starts, loop.second, level));
+            ASSERT_TRUE(body.Assign(loop.body, true, loop.starts, loop.second, level));
+        }
         ForEachText(source, alphabet, [&](const std::u16string& text) {
             const std::size_t length = text.size();
             const char16_t* t = text.data();
@@ -110,11 +115,11 @@ TEST(RangeScan, LazyExitAgreesWithAPlainLoop) {
                        !(loop.starts.Contains(t[exit]) &&
                          (exit + 1 == n || loop.second.Contains(t[exit + 1]))))
                     ++exit;
-                for (ScanLevel level : {ScanLevel::kSse2, BestScanLevel()}) {
-                    EXPECT_EQ(stops.FindLazyExit(level, t, i, n, false, starts, second), exit)
-                        << length << " from " << i << " level " << int(level);
-                    EXPECT_EQ(body.FindLazyExit(level, t, i, n, true, starts, second), exit)
-                        << length << " from " << i << " level " << int(level) << " (body's units)";
+                for (std::size_t level = 0; level < scans.size(); ++level) {
+                    EXPECT_EQ(scans[level].first.Find(t, i, n), exit)
+                        << length << " from " << i << " level " << level;
+                    EXPECT_EQ(scans[level].second.Find(t, i, n), exit)
+                        << length << " from " << i << " level " << level << " (body's units)";
                 }
             }
         });
