@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/anchored_literals.h"
 #include "engine/check.h"
 #include "engine/class_run.h"
 #include "engine/compiler.h"
@@ -85,6 +86,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
     program->inner_literal = InnerLiteral::For(*program);
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
         program->class_run = std::make_shared<const ClassRun>(std::move(*run));
+    program->anchored_literals = AnchoredLiterals::Of(*program);
     return program;
 }
 

@@ -79,6 +79,7 @@ struct SpanCapturePlan;
 struct OnePassPlan;
 class WindowFilter;
 class InnerLiteral;
+class AnchoredLiterals;
 
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -147,6 +148,9 @@ struct Program {
     // Non-null when the pattern is one unit class repeated greedily and nothing else
     // (class_run.h): its matches are found by a scan.
     std::shared_ptr<const ClassRun> class_run;
+    // Non-null when the pattern is literals held to Multiline line starts or ends and nothing
+    // else (anchored_literals.h): its matches are found by testing the prefilter's candidates.
+    std::shared_ptr<const AnchoredLiterals> anchored_literals;
     // With line_plan, when the program is one-pass (one_pass.h): the line-start attempts run on
     // its table instead.
     std::shared_ptr<const OnePassPlan> one_pass;

@@ -14,7 +14,9 @@
 //        of literals (case folding allowed, no groups) with its multi-literal search
 //        (literal_set.h), and for a case-insensitive literal with its packed-pair search;
 //        a pattern that is one unit class repeated greedily (\w+, \d{2,}) is found by a scan
-//        for the first long enough run of the class (class_run.h);
+//        for the first long enough run of the class (class_run.h); literals held to Multiline
+//        line starts or ends (^Sherlock Holmes|Sherlock Holmes$) by testing each candidate's
+//        anchors and units (anchored_literals.h), until those tests compare too many units;
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
@@ -57,6 +59,7 @@
 
 #include <algorithm>
 
+#include "engine/anchored_literals.h"
 #include "engine/backtrack.h"
 #include "engine/check.h"
 #include "engine/class_run.h"
@@ -86,7 +89,7 @@ constexpr std::size_t kMaxLineWindow = 4096;
 
 // Units the line-start attempts may reach, all together, by the time they have gone past
 // `position` units: beyond it they would re-read the same text too often (^\s[\s\S]* on many
-// short lines) and the DFA takes over.
+// short lines) and the DFA takes over. The same for the units anchored literals compare.
 std::uint64_t LineWorkAllowed(std::size_t position) {
     return 8 * (std::uint64_t(position) + 1) + 65'536;
 }
@@ -182,6 +185,8 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
                         prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
                         choice == MatcherChoice::kAuto;
     class_run_only_ = program.class_run != nullptr && choice == MatcherChoice::kAuto;
+    if (choice == MatcherChoice::kAuto && prefilter_.kind() != Prefilter::Kind::kNone)
+        anchored_literals_ = program.anchored_literals.get();
     // A search that a matcher linear in program x subject would run is refused before the work
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
@@ -295,6 +300,10 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
         return true;
     }
+    if (anchored_literals_) {
+        const std::optional<bool> found = SearchAnchoredLiterals(from, slots);
+        if (found) return *found;
+    }
     if (one_pass_forced_) return SearchOnePass(from, slots);
     if (use_line_starts_) {
         const std::optional<bool> found = SearchLineStarts(from, slots);
@@ -372,6 +381,26 @@ std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int3
     const std::int32_t end = bounds_slots_[2 * bounds_program.group_count];
     if (end >= 0) slots[1] = end;
     return found;
+}
+
+std::optional<bool> Searcher::SearchAnchoredLiterals(std::size_t& from,
+                                                     std::span<std::int32_t> slots) {
+    const std::size_t n = subject_.size();
+    for (std::size_t at = NextCandidate(from); at < n; at = NextCandidate(at + 1)) {
+        std::size_t end = 0;
+        if (anchored_literals_->MatchAt(subject_, at, end, anchored_work_)) {
+            slots[0] = std::int32_t(at);
+            slots[1] = std::int32_t(end);
+            return true;
+        }
+        if (anchored_work_ > LineWorkAllowed(at)) {
+            // Literals compared over and over from nearby candidates: the DFA goes on from here.
+            anchored_literals_ = nullptr;
+            from = at;
+            return std::nullopt;
+        }
+    }
+    return false;
 }
 
 std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {

@@ -20,6 +20,7 @@
 
 namespace vantello::engine {
 
+class AnchoredLiterals;
 class LookaheadTable;
 class OnePass;
 class PikeVm;
@@ -78,6 +79,10 @@ class Searcher {
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
     bool SearchOnePass(std::size_t from, std::span<std::int32_t> slots);
+    // Literals held to line starts or ends (Program::anchored_literals): each candidate tested.
+    // Empty when the tests compared too many units: `from` is then the candidate to go on from
+    // with the DFA.
+    std::optional<bool> SearchAnchoredLiterals(std::size_t& from, std::span<std::int32_t> slots);
     // Patterns anchored at line starts, with groups: the captures' matcher tried at each
     // candidate line start. Empty when it cannot decide (a window too short, or too much work):
     // `from` is then the candidate to go on from with the DFA.
@@ -128,6 +133,10 @@ class Searcher {
     bool folded_only_ = false;            // the pattern is its folded prefix, nothing more
     bool one_pass_captures_ = false;      // the DFA's matches get their captures from one_pass_
     bool class_run_only_ = false;         // the pattern is a greedy run of one class (class_run.h)
+    // Automatic searches of Program::anchored_literals with a prefilter, until the tests compare
+    // too many units (anchored_work_ of them so far).
+    const AnchoredLiterals* anchored_literals_ = nullptr;
+    std::uint64_t anchored_work_ = 0;
     std::uint64_t capture_steps_ = 0;
     bool dfa_gave_up_ = false;
     std::uint64_t step_budget_ = ~std::uint64_t(0);

@@ -363,6 +363,10 @@ const Case kCases[] = {
     {u"^([A-Z0-9]+);([^;]+);([^;]*)$", M, u"00;a;b\n01;c;\r\nZZ;;x\n0A;d;e", true,
      "@0:00;a;b,00,a,b ; @7:01;c;\\u000D,01,c,\\u000D ; @20:0A;d;e,0A,d,e"},
     {u"^b", M, u"ab\rb\nb", true, "@3:b ; @5:b"},
+    // Literals held to line starts or ends: the leftmost position wins over the branch order, the
+    // branch order at one position; $ before \r.
+    {u"^ab|ab$", M, u"ab\nxab\r\nxabx\nab", true, "@0:ab ; @4:ab ; @13:ab"},
+    {u"b$|^ab", M, u"ab\nb", true, "@0:ab ; @3:b"},
     // Groups anchored at Multiline ^: the captures' matcher runs at each line start with the end
     // open (empty matches, matches at the end, \r\n, groups that do not take part, matches that
     // run over a line break, lazy loops whose continuation needs no unit).
