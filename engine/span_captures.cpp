@@ -218,15 +218,20 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
     const std::int32_t base = std::int32_t(lo);
     const std::size_t memo_count = plan_->memo_count;
     std::int32_t* const values = values_.data();
-    // The furthest position a visited bit was set at (what the next run clears; open end only),
-    // and whether a path was cut short by the window's end (open end only).
+    // The furthest position reached: with the visited set, where a bit was set (what the next
+    // run clears; open end only); without, where a path ended (positions only grow along a
+    // path). And whether a path was cut short by the window's end (open end only).
     std::int32_t reach = base;
     bool cut = false;
     std::uint32_t pc = 0;
     std::int32_t pos = std::int32_t(start);
     std::uint64_t steps = 0;
-    std::uint64_t max_steps = kUnmemoisedStepsPerUnit + kUnmemoisedStepsMin;  // unmemoised
+    // Without the visited set: a path's end, noted as the furthest position reached.
+    auto note_reach = [&] {
+        if constexpr (!kMemo) reach = std::max(reach, std::min(pos, end));
+    };
     auto finish = [&](Outcome outcome) {
+        note_reach();
         steps_ += steps;
         if constexpr (kOpenEnd && kMemo)
             dirty_words_ = std::size_t((std::uint64_t(reach - base + 1) * memo_count + 63) / 64);
@@ -241,11 +246,6 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
     // The lazy loop and position where the last lazy-loop scan stopped.
     std::uint32_t exit_pc = Program::kNone;
     std::int32_t exit_pos = -1;
-    // Unmemoised: a memoised state reached at a new furthest position raises the step allowance.
-    auto note_reach = [&] {
-        reach = pos;
-        max_steps = kUnmemoisedStepsPerUnit * std::uint64_t(reach - base + 1) + kUnmemoisedStepsMin;
-    };
     auto set_value = [&](std::uint32_t index, std::int32_t value) {
         if (choices) stack_.push_back(Frame{index | kRestoreBit, values[index]});
         values[index] = value;
@@ -254,14 +254,9 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
     for (;;) {
         ++steps;
         bool ok = true;
-        const std::uint32_t row = memo_index[pc];
-        if constexpr (!kMemo) {
-            if (row != Program::kNone && pos > reach) note_reach();
-            if (steps > max_steps) {
-                steps_ += steps;
-                return std::nullopt;
-            }
-        } else if (row != Program::kNone) {
+        // Without the visited set, the steps are checked where a path fails: between failures a
+        // run only goes forward, and no loop comes back to a state without consuming.
+        if (const std::uint32_t row = memo_index[pc]; kMemo && row != Program::kNone) {
             const std::size_t bit = kOpenEnd ? std::size_t(pos - base) * memo_count + row
                                              : std::size_t(row) * width + std::size_t(pos - base);
             if constexpr (kOpenEnd) reach = std::max(reach, pos);
@@ -314,7 +309,6 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
                             exit_pos = pos;
                             if constexpr (kMemo) break;
                             ++steps;
-                            if (row != Program::kNone && pos > reach) note_reach();
                         }
                     }
                     if (pos < end) {
@@ -370,6 +364,14 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
             }
         }
         if (ok) continue;
+        if constexpr (!kMemo) {
+            note_reach();
+            if (steps >
+                kUnmemoisedStepsPerUnit * std::uint64_t(reach - base + 1) + kUnmemoisedStepsMin) {
+                steps_ += steps;
+                return std::nullopt;
+            }
+        }
         // Backtrack: restore values until a choice is found.
         for (;;) {
             if (stack_.empty()) return finish(Outcome::kNoMatch);
