@@ -253,8 +253,7 @@ std::shared_ptr<const OnePassPlan> OnePassPlan::For(const Program& program) {
 OnePass::OnePass(const Program& program, std::shared_ptr<const OnePassPlan> plan)
     : program_(program),
       plan_(std::move(plan)),
-      values_(program.SlotCount() + 1, -1),  // the slots, then the scratch slot
-      fallback_(program.SlotCount() + 1, -1) {
+      values_(program.SlotCount() + 1, -1) {  // the slots, then the scratch slot
     VANTELLO_ENGINE_CHECK(plan_ != nullptr);
 }
 
@@ -297,8 +296,10 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
         }
         const OnePassPlan::Cell& cell = cells[state + column];
         if (cell.match) {
-            std::int32_t* const into = cell.next == OnePassPlan::kNone ? values : fallback_.data();
-            if (into != values) std::copy(values_.begin(), values_.end(), fallback_.begin());
+            // A match the scan may go on past: its values, to fall back to, go straight into the
+            // caller's slots (a later match overwrites them).
+            std::int32_t* const into = cell.next == OnePassPlan::kNone ? values : slots.data();
+            if (into != values) std::copy(values, values + slots.size(), into);
             ApplyMarks(cell.match - 1u, std::int32_t(pos), into);
             found = into;
             match_end = pos;
@@ -333,9 +334,9 @@ OnePass::Outcome OnePass::MatchFrom(std::u16string_view subject, std::size_t sta
     last_extent_ = pos - start;
     if (unsure) return Outcome::kUnsure;
     if (!found) return Outcome::kNoMatch;
+    if (found == values) std::copy(found + 2, found + slots.size(), slots.begin() + 2);
     slots[0] = std::int32_t(start);
     slots[1] = std::int32_t(match_end);
-    std::copy(found + 2, found + slots.size(), slots.begin() + 2);
     return Outcome::kFound;
 }
 

@@ -80,7 +80,8 @@ class OnePass {
 
     // The leftmost-first match that starts at `start`, reading within [start, window_end) only.
     // kUnsure: the scan needed the unit at window_end (< subject.size()), so the answer is not
-    // known. The contract of SpanCaptures::MatchFrom, whose outcomes it shares.
+    // known. The contract of SpanCaptures::MatchFrom, whose outcomes it shares, except that
+    // `slots` may be written on the other outcomes too (a match the scan went on past).
     using Outcome = SpanCaptures::Outcome;
     Outcome MatchFrom(std::u16string_view subject, std::size_t start, std::size_t window_end,
                       std::span<std::int32_t> slots);
@@ -95,7 +96,6 @@ class OnePass {
     const Program& program_;
     std::shared_ptr<const OnePassPlan> plan_;
     std::vector<std::int32_t> values_;
-    std::vector<std::int32_t> fallback_;  // the values of the match to fall back to
     std::uint64_t steps_ = 0;
     std::size_t last_extent_ = 0;
 };
