@@ -8,8 +8,8 @@ namespace vantello::engine {
 
 namespace {
 
-// The branch that starts at `pc` and runs to `stop` (a Jump to the Match, or the Match itself):
-// an optional ^, one or more units, an optional $. False when it holds anything else.
+// The branch that starts at `pc` and runs to the Match (or to a Jump to it): an optional ^, one
+// or more units, an optional $. False when it holds anything else.
 bool ReadBranch(const std::vector<Inst>& code, std::uint32_t pc, std::uint32_t match_pc,
                 AnchoredLiterals::Branch& branch) {
     if (code[pc].op == Opcode::kLineStartMulti) branch.line_start = true, ++pc;
@@ -66,11 +66,10 @@ bool AnchoredLiterals::MatchAt(std::u16string_view text, std::size_t at, std::si
         if (branch.line_start && !at_line_start) continue;
         if (length > n - at) continue;
         if (branch.line_end && at + length < n && !IsLineBreak(text[at + length])) continue;
-        const std::u16string_view here = text.substr(at, length);
-        const auto [mine, theirs] =
-            std::mismatch(branch.literal.begin(), branch.literal.end(), here.begin());
-        work += std::uint64_t(mine - branch.literal.begin()) + 1;
-        if (mine == branch.literal.end()) {
+        const auto differs =
+            std::mismatch(branch.literal.begin(), branch.literal.end(), text.begin() + at).first;
+        work += std::uint64_t(differs - branch.literal.begin()) + 1;
+        if (differs == branch.literal.end()) {
             end = at + length;
             return true;
         }

@@ -215,12 +215,9 @@ __attribute__((target("avx2"))) std::size_t LazyExitScan::FindAvx2(const LazyExi
 
 bool LazyExitScan::Assign(const CharClass& stops, bool outside, const CharClass& starts,
                           const CharClass& second, ScanLevel level) {
-    if (!stops_.Assign(stops) || !starts_.Assign(starts) || !second_.Assign(second)) {
-        find_ = &FindRest;
-        return false;
-    }
-    outside_ = outside;
     find_ = &FindRest;
+    if (!stops_.Assign(stops) || !starts_.Assign(starts) || !second_.Assign(second)) return false;
+    outside_ = outside;
 #if defined(VANTELLO_RANGE_SCAN_AVX2)
     if (level >= ScanLevel::kAvx2 && BestScanLevel() >= ScanLevel::kAvx2) {
         const std::size_t rows = std::max({stops_.count_, starts_.count_, second_.count_});

@@ -70,7 +70,8 @@ class UnitRanges {
 // j + 1 == n); n when there is none. Units the continuation starts with but whose next unit it
 // cannot take are passed over in the same vector step, not one call each. With AVX2 sixteen units
 // per step. The sets, the instruction set and the sets' row count are fixed once: such a loop is
-// scanned a few times per line of a log, and choosing them on each call cost a tenth of the scan.
+// scanned a few times per line of a log, and choosing them on each call took half as long as the
+// scan itself.
 class LazyExitScan {
   public:
     // False (and nothing to scan with) when a set has no range or more than
