@@ -8,16 +8,16 @@ namespace vantello::engine {
 
 namespace {
 
-// The branch that starts at `pc` and runs to the Match (or to a Jump to it): an optional ^, one
-// or more units, an optional $. False when it holds anything else.
-bool ReadBranch(const std::vector<Inst>& code, std::uint32_t pc, std::uint32_t match_pc,
-                AnchoredLiterals::Branch& branch) {
+// Reads the branch that starts at `pc`: an optional ^, one or more units, an optional $. The pc
+// right after it, or kNone when it starts otherwise.
+std::uint32_t ReadBranch(const std::vector<Inst>& code, std::uint32_t pc, std::uint32_t match_pc,
+                         AnchoredLiterals::Branch& branch) {
     if (code[pc].op == Opcode::kLineStartMulti) branch.line_start = true, ++pc;
     for (; pc < match_pc && code[pc].op == Opcode::kChar; ++pc)
         branch.literal.push_back(char16_t(code[pc].a));
-    if (branch.literal.empty()) return false;
+    if (branch.literal.empty()) return Program::kNone;
     if (code[pc].op == Opcode::kLineEndMulti) branch.line_end = true, ++pc;
-    return pc == match_pc || (code[pc].op == Opcode::kJump && code[pc].a == match_pc);
+    return pc;
 }
 
 }  // namespace
@@ -33,22 +33,17 @@ std::unique_ptr<const AnchoredLiterals> AnchoredLiterals::Of(const Program& prog
     for (;;) {
         Branch& branch = branches.emplace_back();
         const Inst& in = code[pc];
+        // The last branch runs into the Match itself.
         if (in.op != Opcode::kSplit) {
-            const std::uint32_t start = pc;
-            if (!ReadBranch(code, start, match_pc, branch)) return nullptr;
-            // The last branch must run into the Match, not jump to it from elsewhere.
-            const std::size_t length =
-                (branch.line_start ? 1 : 0) + branch.literal.size() + (branch.line_end ? 1 : 0);
-            if (start + length != match_pc) return nullptr;
+            if (ReadBranch(code, pc, match_pc, branch) != match_pc) return nullptr;
             break;
         }
-        if (in.a != pc + 1 || in.b <= pc || in.b >= match_pc ||
-            !ReadBranch(code, in.a, match_pc, branch))
+        // The others end with their Jump to the Match right before the next alternative.
+        if (in.a != pc + 1 || in.b <= pc || in.b >= match_pc) return nullptr;
+        const std::uint32_t jump = ReadBranch(code, in.a, match_pc, branch);
+        if (jump == Program::kNone || jump + 1 != in.b || code[jump].op != Opcode::kJump ||
+            code[jump].a != match_pc)
             return nullptr;
-        // The branch ends with its Jump right before the next alternative.
-        const std::size_t length =
-            (branch.line_start ? 1 : 0) + branch.literal.size() + (branch.line_end ? 1 : 0) + 1;
-        if (in.a + length != in.b) return nullptr;
         pc = in.b;
     }
     const bool anchored = std::any_of(branches.begin(), branches.end(),

@@ -256,14 +256,17 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
         bool ok = true;
         // Without the visited set, the steps are checked where a path fails: between failures a
         // run only goes forward, and no loop comes back to a state without consuming.
-        if (const std::uint32_t row = memo_index[pc]; kMemo && row != Program::kNone) {
-            const std::size_t bit = kOpenEnd ? std::size_t(pos - base) * memo_count + row
-                                             : std::size_t(row) * width + std::size_t(pos - base);
-            if constexpr (kOpenEnd) reach = std::max(reach, pos);
-            std::uint64_t& word = visited[bit >> 6];
-            const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
-            ok = !(word & mask);
-            word |= mask;
+        if constexpr (kMemo) {
+            if (const std::uint32_t row = memo_index[pc]; row != Program::kNone) {
+                const std::size_t bit = kOpenEnd
+                                            ? std::size_t(pos - base) * memo_count + row
+                                            : std::size_t(row) * width + std::size_t(pos - base);
+                if constexpr (kOpenEnd) reach = std::max(reach, pos);
+                std::uint64_t& word = visited[bit >> 6];
+                const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
+                ok = !(word & mask);
+                word |= mask;
+            }
         }
         if (ok) {
             const Inst& in = code[pc];
