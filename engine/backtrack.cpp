@@ -115,6 +115,7 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
     SetUpLazyLoops();
     entry_test_ = FirstTest(0);
     SetUpEntry();
+    SetUpPlan();
     stack_.reserve(64);
     if (keyed_allowed_ && keyed_memo_after == 0) StartKeyedMemo();
 }
@@ -310,16 +311,6 @@ inline bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
     if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold)
         return BackRefStart(*this, in).At(text, pos);
     return true;
-}
-
-Backtracker::BackRefStart::BackRefStart(const Backtracker& bt, const Inst& backref)
-    : fold(backref.op == Opcode::kBackRefFold) {
-    const std::int32_t begin = bt.values_[2 * backref.a];
-    const std::int32_t end = bt.values_[2 * backref.a + 1];
-    any = begin < 0 || end <= begin;
-    if (any) return;
-    last = bt.length_ - (end - begin);
-    want = bt.subject_[std::size_t(begin)];
 }
 
 // Going on after the loop from a position where its first test fails would fail there at once
@@ -883,6 +874,11 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     const std::int32_t pos = std::int32_t(start);
     if (keyed_) return Attempt<Memo::kKeyed, false>(start, 0, pos, slots) == Outcome::kMatched;
     if (!visited_) {
+        if (!plan_.empty()) {
+            const PlanOutcome planned = RunPlan(start, slots);
+            if (planned != PlanOutcome::kUndecided) return planned == PlanOutcome::kMatched;
+            std::fill(values_.begin(), values_.end(), -1);
+        }
         const Outcome outcome = Attempt<Memo::kOff, false>(start, 0, pos, slots);
         if (outcome != Outcome::kStartKeyedMemo) return outcome == Outcome::kMatched;
         // The states on the current path stay unmarked: a smaller set, still a sound one.
@@ -893,6 +889,16 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     if (bodies_.empty())
         return Attempt<Memo::kBits, false>(start, 0, pos, slots) == Outcome::kMatched;
     return Attempt<Memo::kBits, true>(start, 0, pos, slots) == Outcome::kMatched;
+}
+
+bool Backtracker::FindMatch(std::size_t from, std::size_t last_start,
+                            std::span<std::int32_t> slots) {
+    for (std::size_t start = from; start <= last_start; ++start) {
+        start = NextStart(start);
+        if (start > last_start) return false;  // npos too
+        if (MatchAt(std::uint32_t(start), slots)) return true;
+    }
+    return false;
 }
 
 template <Backtracker::Memo kMemo, bool kBodies>

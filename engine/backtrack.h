@@ -50,6 +50,10 @@ class Backtracker {
     // failed attempt there would have.
     std::size_t NextStart(std::size_t from);
 
+    // The first match that starts in [from, last_start], found by NextStart and MatchAt: the
+    // loop of a search that needs no other scan for its starts.
+    bool FindMatch(std::size_t from, std::size_t last_start, std::span<std::int32_t> slots);
+
     std::uint64_t steps() const noexcept { return steps_; }
     // Whether NextStart scans for the units every match starts with (it then finds no fewer
     // positions than a scan for those units alone would skip to).
@@ -117,7 +121,15 @@ class Backtracker {
     // where the captured text's first unit stands (in any case with IgnoreCase) and the rest
     // fits; anywhere when nothing or nothing but the empty text is captured.
     struct BackRefStart {
-        BackRefStart(const Backtracker& bt, const Inst& backref);
+        BackRefStart(const Backtracker& bt, const Inst& backref)
+            : fold(backref.op == Opcode::kBackRefFold) {
+            const std::int32_t begin = bt.values_[2 * backref.a];
+            const std::int32_t end = bt.values_[2 * backref.a + 1];
+            any = begin < 0 || end <= begin;
+            if (any) return;
+            last = bt.length_ - (end - begin);
+            want = bt.subject_[std::size_t(begin)];
+        }
         bool At(const char16_t* text, std::int32_t j) const {
             return any || (j <= last && (text[j] == want ||
                                          (fold && Canonicalize(text[j]) == Canonicalize(want))));
@@ -300,6 +312,34 @@ class Backtracker {
     // its run records use (the Split of x*?, x of x+?, where the loop's states are reached from
     // outside).
     std::vector<std::uint32_t> lazy_state_;
+
+    // Programs whose attempts never choose between paths (backtrack_plan.cpp): without a visited
+    // set, an attempt runs as a list of steps, with no stack, no memo and no budget test per
+    // instruction.
+    struct PlanStep {
+        enum Kind : std::uint8_t { kUnit, kRun, kAssert, kRecord, kBackRef, kMatch };
+        // How a greedy loop's one position to go on from is found (kRun): its end where the test
+        // after it passes there, where the captured text's first unit stands there, or its end.
+        enum Exit : std::uint8_t { kExitTest, kExitBackRef, kExitAtEnd };
+        Kind kind;
+        Exit exit = kExitTest;
+        const Inst* in = nullptr;  // the instruction (kRun: the loop's unit)
+        // kRun: the loop's units as ranges (null: tested one by one), the test after it, and
+        // its tail of records [in + 2, tail_end).
+        const UnitRanges* scan = nullptr;
+        const Inst* test = nullptr;
+        const Inst* tail_end = nullptr;
+    };
+    enum class PlanOutcome { kFailed, kMatched, kUndecided };
+    std::vector<PlanStep> plan_;  // empty: attempts run instruction by instruction
+    // The step to begin at when NextStart has just found the program's first tests passing
+    // at the start (past a leading \b or \B it then need not test again).
+    std::size_t plan_entry_ = 0;
+    void SetUpPlan();
+    // One attempt by the plan; kUndecided where the plan cannot tell (a loop whose exit the
+    // captures make ambiguous, or the keyed memo due): the caller runs the attempt anew by the
+    // instructions.
+    PlanOutcome RunPlan(std::uint32_t start, std::span<std::int32_t> slots);
 };
 
 }  // namespace vantello::engine

@@ -460,8 +460,12 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
                                  prefilter_.kind() == Prefilter::Kind::kTable &&
                                  backtracker_->ScansEntryUnits();
     if (no_start_) return false;
+    if (entry_scan_only) {
+        if (n < facts.min_length) return false;
+        return backtracker_->FindMatch(from, std::min(last_start_, n - facts.min_length), slots);
+    }
     for (std::size_t start = from;; ++start) {
-        if (!entry_scan_only) start = NextCandidate(start);
+        start = NextCandidate(start);
         if (start == std::u16string_view::npos || n - start < facts.min_length) return false;
         // Past the candidates where the program's first tests fail (mid-word for \b\w).
         if (!facts.anchored_start) start = backtracker_->NextStart(start);

@@ -236,6 +236,22 @@ TEST(Linearity, KeyedMemoKeepsLoopRunsWhole) {
     }
 }
 
+// An attempt that never chooses runs as a list of steps (backtrack_plan.cpp), but past the same
+// number of steps it hands over to the keyed memo as the instructions would: from every start
+// inside a long word \w+ runs to the word's end (quadratic work), until the memo keeps that run
+// and the starts after it fail at once.
+TEST(Linearity, StraightAttemptsHandOverToTheKeyedMemo) {
+    const Pattern re = Pattern::Compile(u"\\w+\\s(\\w)\\1", 0);
+    for (const int n : {4000, 16000}) {
+        const std::u16string subject = Repeat(u"a", n) + u" xy";
+        const std::uint64_t size = subject.size() + 1;
+        Searcher searcher(re.program(), subject, MatcherChoice::kAuto);
+        std::vector<std::int32_t> slots(4);
+        EXPECT_FALSE(searcher.Search(0, slots)) << n;
+        EXPECT_LE(searcher.steps(), 8 * size + kStepsBeforeKeyedMemo + 16 * size) << n;
+    }
+}
+
 // A lazy one-unit loop keeps its run as one record too. In (.+?){0,500}\1! the keys are the
 // iterations' pending starts; the loop's states from where a key's run starts to where the text
 // stops it are one record instead of one set entry per unit. The work stays within

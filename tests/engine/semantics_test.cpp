@@ -264,6 +264,13 @@ const Case kCases[] = {
     {u"(b)a*\\1", 0, u"baaab", false, "@0:baaab,b"},
     {u"(x*)y*\\1", 0, u"xxyyxxyy", false, "@0:xxyyxx,xx"},
     {u"^(?:([ab]*)\\1,)+$", 0, u"aa,bb,", false, "@0:aa,bb,,b"},
+    // Attempts that never choose run as a straight list of steps, unless the captures give a
+    // loop more than one way on: the loop can take the captured text's first unit, or the
+    // captured text is empty.
+    {u"a(\\d+)-\\1\\b", 0, u"a12-12 a12-123 a3-3", true, "@0:a12-12,12 ; @15:a3-3,3"},
+    {u"\\w+\\s(\\w)\\1", 0, u"abc dd xy zz", true, "@0:abc dd,d ; @7:xy zz,z"},
+    {u"(a)a+\\1", 0, u"aaaa aaa aa", true, "@0:aaaa,a ; @5:aaa,a"},
+    {u"()\\s+\\1 x", 0, u"a  x b   x c x", true, "@1:  x, ; @6:   x,"},
     // Lazy one-unit loops go unit by unit to where their continuation can start, and on from
     // there when it fails: shortest first, stopping where the loop's unit is not.
     {u"([\"']).*?\\1", 0, u"say \"it's\" or 'no\"\n' \"ok\"", true,

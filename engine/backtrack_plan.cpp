@@ -1,0 +1,159 @@
+// Attempts that never choose. A program made only of single units, assertions, group records,
+// backreferences and greedy one-unit loops with one position to go on from (`\b(\w+)\s+\1\b`:
+// \w+ can only stop before a unit it cannot take, \s+ only before the captured word's first
+// unit) leaves no choice frame on any path: each attempt is one straight run through it. The
+// plan lists its steps; an attempt walks them with no stack, no visited set and no budget test
+// per instruction, which in such patterns cost more than the work itself. The steps are counted
+// as the instructions would count them, so the budget and the moment the keyed memo starts are
+// the same either way. Where a loop's way out depends on the captures (the captured text is
+// empty, or the loop could take its first unit), the plan stops undecided and the attempt runs by
+// the instructions.
+#include "engine/backtrack.h"
+#include "engine/instruction.h"
+#include "engine/pattern.h"
+
+namespace vantello::engine {
+
+void Backtracker::SetUpPlan() {
+    plan_.clear();
+    if (visited_) return;
+    const std::vector<Inst>& code = program_.code;
+    std::vector<PlanStep> plan;
+    for (std::uint32_t pc = 0; pc < code.size();) {
+        const Inst& in = code[pc];
+        PlanStep step{PlanStep::kUnit, PlanStep::kExitTest, &in};
+        if (IsConsuming(in.op)) {
+            if (run_[pc]) {
+                // Only x+ (x, Split(x, x + 2)): x* begins with a Split, which the walk refuses.
+                if (code[pc + 1].op != Opcode::kSplit) return;
+                const std::uint32_t test = exit_test_[pc];
+                if (test != Program::kNone && single_exit_[pc]) {
+                    step.exit = PlanStep::kExitTest;
+                } else if (test != Program::kNone && code[test].op == Opcode::kBackRef) {
+                    step.exit = PlanStep::kExitBackRef;
+                } else if (test == Program::kNone && code[tail_end_[pc]].op == Opcode::kMatch) {
+                    step.exit = PlanStep::kExitAtEnd;
+                } else {
+                    return;
+                }
+                step.kind = PlanStep::kRun;
+                if (run_scan_[pc] != Program::kNone) step.scan = &scans_[run_scan_[pc]];
+                if (test != Program::kNone) step.test = &code[test];
+                step.tail_end = &code[tail_end_[pc]];
+                pc = tail_end_[pc];
+            } else {
+                ++pc;
+            }
+        } else if (IsAssertion(in.op)) {
+            step.kind = PlanStep::kAssert;
+            ++pc;
+        } else if (in.op == Opcode::kGroupStart || in.op == Opcode::kGroupEnd ||
+                   in.op == Opcode::kSetMark) {
+            step.kind = PlanStep::kRecord;
+            ++pc;
+        } else if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
+            step.kind = PlanStep::kBackRef;
+            ++pc;
+        } else if (in.op == Opcode::kMatch) {
+            step.kind = PlanStep::kMatch;
+            plan.push_back(step);
+            break;
+        } else {
+            return;  // a choice, a jump, a progress check or a lookahead
+        }
+        plan.push_back(step);
+    }
+    plan_ = std::move(plan);
+    plan_entry_ = entry_assertion_ != Opcode::kMatch && plan_[0].kind == PlanStep::kAssert &&
+                          plan_[0].in == &code[entry_test_]
+                      ? 1
+                      : 0;
+}
+
+Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std::int32_t> slots) {
+    const char16_t* const text = subject_.data();
+    const std::int32_t n = length_;
+    std::int32_t pos = std::int32_t(start);
+    // The values are written as the attempt goes: with no stack there is nothing to undo.
+    dirty_values_ = true;
+    const PlanStep* step = plan_.data();
+    if (start == entry_passed_at_) {
+        step += plan_entry_;
+        steps_ += plan_entry_;
+    }
+    // With nothing on the stack a record needs no undo frame.
+    auto record = [&](const Inst& r) {
+        if (r.op == Opcode::kGroupStart) {
+            values_[program_.PendingStart(r.a)] = pos;
+        } else if (r.op == Opcode::kGroupEnd) {
+            values_[2 * r.a] = values_[program_.PendingStart(r.a)];
+            values_[2 * r.a + 1] = pos;
+        } else {
+            values_[program_.Register(r.a)] = pos;
+        }
+    };
+    for (;; ++step) {
+        const Inst& in = *step->in;
+        ++steps_;
+        bool ok = true;
+        switch (step->kind) {
+            case PlanStep::kUnit:
+                ok = pos < n && Accepts(program_, in, text[pos]);
+                ++pos;
+                break;
+            case PlanStep::kRun: {
+                ok = pos < n && Accepts(program_, in, text[pos]);
+                if (!ok) break;
+                // The loop takes every further unit it can; its one way on is from its end.
+                const std::int32_t low = ++pos;
+                if (step->scan) {
+                    pos = std::int32_t(step->scan->SpanEnd(text, std::size_t(pos), std::size_t(n)));
+                } else {
+                    WithUnitTest(program_, in, [&](auto accepts) {
+                        while (pos < n && accepts(text[pos])) ++pos;
+                    });
+                }
+                const Inst* const tail = &in + 2;
+                steps_ += 2 * std::uint64_t(pos - low) + 2 + std::uint64_t(step->tail_end - tail);
+                const Inst* const test = step->test;
+                if (step->exit == PlanStep::kExitTest) {
+                    ok = IsConsuming(test->op) ? pos < n && Accepts(program_, *test, text[pos])
+                                               : AssertionHolds(test->op, text, pos, n);
+                } else if (step->exit == PlanStep::kExitBackRef) {
+                    // Only the run's end can start the captured text when the loop cannot take
+                    // its first unit: every position inside the run is followed by a unit the
+                    // loop took.
+                    const BackRefStart starts(*this, *test);
+                    if (starts.any || Accepts(program_, in, starts.want))
+                        return PlanOutcome::kUndecided;
+                    ok = starts.At(text, pos);
+                }
+                if (ok)
+                    for (const Inst* t = tail; t < step->tail_end; ++t) record(*t);
+                break;
+            }
+            case PlanStep::kAssert:
+                ok = AssertionHolds(in.op, text, pos, n);
+                break;
+            case PlanStep::kRecord:
+                record(in);
+                break;
+            case PlanStep::kBackRef:
+                ok = BackRefMatches(in.a, in.op == Opcode::kBackRefFold, pos);
+                break;
+            case PlanStep::kMatch:
+                slots[0] = std::int32_t(start);
+                slots[1] = pos;
+                for (std::size_t k = 2; k < slots.size(); ++k) slots[k] = values_[k];
+                return PlanOutcome::kMatched;
+        }
+        if (steps_ > step_check_) {
+            if (steps_ > step_budget_) throw Error(kErrTooComplex);
+            // The keyed memo is due: the instructions take the attempt over and start it.
+            return PlanOutcome::kUndecided;
+        }
+        if (!ok) return PlanOutcome::kFailed;
+    }
+}
+
+}  // namespace vantello::engine
