@@ -866,6 +866,10 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
         ++steps_;
         return false;
     }
+    if (!plan_.empty() && !keyed_) {
+        const PlanOutcome planned = RunPlan(start, slots);
+        if (planned != PlanOutcome::kUndecided) return planned == PlanOutcome::kMatched;
+    }
     if (dirty_values_) {
         std::fill(values_.begin(), values_.end(), -1);
         dirty_values_ = false;
@@ -874,11 +878,6 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
     const std::int32_t pos = std::int32_t(start);
     if (keyed_) return Attempt<Memo::kKeyed, false>(start, 0, pos, slots) == Outcome::kMatched;
     if (!visited_) {
-        if (!plan_.empty()) {
-            const PlanOutcome planned = RunPlan(start, slots);
-            if (planned != PlanOutcome::kUndecided) return planned == PlanOutcome::kMatched;
-            std::fill(values_.begin(), values_.end(), -1);
-        }
         const Outcome outcome = Attempt<Memo::kOff, false>(start, 0, pos, slots);
         if (outcome != Outcome::kStartKeyedMemo) return outcome == Outcome::kMatched;
         // The states on the current path stay unmarked: a smaller set, still a sound one.

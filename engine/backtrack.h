@@ -317,13 +317,14 @@ class Backtracker {
     // set, an attempt runs as a list of steps, with no stack, no memo and no budget test per
     // instruction.
     struct PlanStep {
-        enum Kind : std::uint8_t { kUnit, kRun, kAssert, kRecord, kBackRef, kMatch };
+        enum Kind : std::uint8_t { kUnit, kRun, kAssert, kBackRef, kMatch };
         // How a greedy loop's one position to go on from is found (kRun): its end where the test
         // after it passes there, where the captured text's first unit stands there, or its end.
         enum Exit : std::uint8_t { kExitTest, kExitBackRef, kExitAtEnd };
         Kind kind;
         Exit exit = kExitTest;
-        const Inst* in = nullptr;  // the instruction (kRun: the loop's unit)
+        const Inst* in = nullptr;    // the instruction (kRun: the loop's unit)
+        const Inst* head = nullptr;  // the records before it: [head, in)
         // kRun: the loop's units as ranges (null: tested one by one), the test after it, and
         // its tail of records [in + 2, tail_end).
         const UnitRanges* scan = nullptr;
@@ -335,6 +336,7 @@ class Backtracker {
     // The step to begin at when NextStart has just found the program's first tests passing
     // at the start (past a leading \b or \B it then need not test again).
     std::size_t plan_entry_ = 0;
+    bool plan_resets_ = false;  // a backreference may read a group the attempt has not recorded
     void SetUpPlan();
     // One attempt by the plan; kUndecided where the plan cannot tell (a loop whose exit the
     // captures make ambiguous, or the keyed memo due): the caller runs the attempt anew by the

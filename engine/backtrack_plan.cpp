@@ -8,6 +8,8 @@
 // the same either way. Where a loop's way out depends on the captures (the captured text is
 // empty, or the loop could take its first unit), the plan stops undecided and the attempt runs by
 // the instructions.
+#include <algorithm>
+
 #include "engine/backtrack.h"
 #include "engine/instruction.h"
 #include "engine/pattern.h"
@@ -19,9 +21,21 @@ void Backtracker::SetUpPlan() {
     if (visited_) return;
     const std::vector<Inst>& code = program_.code;
     std::vector<PlanStep> plan;
+    std::vector<bool> ended(program_.group_count + 1, false);
+    bool reads_unset = false;
+    const Inst* head = nullptr;  // the records waiting for the next step
     for (std::uint32_t pc = 0; pc < code.size();) {
         const Inst& in = code[pc];
+        if (in.op == Opcode::kGroupStart || in.op == Opcode::kGroupEnd ||
+            in.op == Opcode::kSetMark) {
+            if (!head) head = &in;
+            if (in.op == Opcode::kGroupEnd) ended[in.a] = true;
+            ++pc;
+            continue;
+        }
         PlanStep step{PlanStep::kUnit, PlanStep::kExitTest, &in};
+        step.head = head ? head : &in;
+        head = nullptr;
         if (IsConsuming(in.op)) {
             if (run_[pc]) {
                 // Only x+ (x, Split(x, x + 2)): x* begins with a Split, which the walk refuses.
@@ -40,6 +54,8 @@ void Backtracker::SetUpPlan() {
                 if (run_scan_[pc] != Program::kNone) step.scan = &scans_[run_scan_[pc]];
                 if (test != Program::kNone) step.test = &code[test];
                 step.tail_end = &code[tail_end_[pc]];
+                for (std::uint32_t t = pc + 2; t < tail_end_[pc]; ++t)
+                    if (code[t].op == Opcode::kGroupEnd) ended[code[t].a] = true;
                 pc = tail_end_[pc];
             } else {
                 ++pc;
@@ -47,12 +63,9 @@ void Backtracker::SetUpPlan() {
         } else if (IsAssertion(in.op)) {
             step.kind = PlanStep::kAssert;
             ++pc;
-        } else if (in.op == Opcode::kGroupStart || in.op == Opcode::kGroupEnd ||
-                   in.op == Opcode::kSetMark) {
-            step.kind = PlanStep::kRecord;
-            ++pc;
         } else if (in.op == Opcode::kBackRef || in.op == Opcode::kBackRefFold) {
             step.kind = PlanStep::kBackRef;
+            reads_unset = reads_unset || !ended[in.a];
             ++pc;
         } else if (in.op == Opcode::kMatch) {
             step.kind = PlanStep::kMatch;
@@ -64,8 +77,9 @@ void Backtracker::SetUpPlan() {
         plan.push_back(step);
     }
     plan_ = std::move(plan);
+    plan_resets_ = reads_unset;
     plan_entry_ = entry_assertion_ != Opcode::kMatch && plan_[0].kind == PlanStep::kAssert &&
-                          plan_[0].in == &code[entry_test_]
+                          plan_[0].head == plan_[0].in && plan_[0].in == &code[entry_test_]
                       ? 1
                       : 0;
 }
@@ -74,7 +88,9 @@ Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
     std::int32_t pos = std::int32_t(start);
-    // The values are written as the attempt goes: with no stack there is nothing to undo.
+    // The values are written as the attempt goes: with no stack there is nothing to undo. Each
+    // group is recorded before it is read unless a backreference comes before its group's end.
+    if (plan_resets_ && dirty_values_) std::fill(values_.begin(), values_.end(), -1);
     dirty_values_ = true;
     const PlanStep* step = plan_.data();
     if (start == entry_passed_at_) {
@@ -94,7 +110,8 @@ Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std
     };
     for (;; ++step) {
         const Inst& in = *step->in;
-        ++steps_;
+        for (const Inst* r = step->head; r < &in; ++r) record(*r);
+        steps_ += std::uint64_t(&in - step->head) + 1;
         bool ok = true;
         switch (step->kind) {
             case PlanStep::kUnit:
@@ -134,9 +151,6 @@ Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std
             }
             case PlanStep::kAssert:
                 ok = AssertionHolds(in.op, text, pos, n);
-                break;
-            case PlanStep::kRecord:
-                record(in);
                 break;
             case PlanStep::kBackRef:
                 ok = BackRefMatches(in.a, in.op == Opcode::kBackRefFold, pos);
