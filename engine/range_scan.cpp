@@ -57,15 +57,19 @@ __m128i In(__m128i v, const char16_t (*low)[8], const char16_t (*width)[8],
     return in;
 }
 
-// \w: [0-9A-Z_a-z].
-alignas(16) constexpr char16_t kWordLow[4][8] = {{'0', '0', '0', '0', '0', '0', '0', '0'},
-                                                 {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'},
-                                                 {'_', '_', '_', '_', '_', '_', '_', '_'},
-                                                 {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'}};
-alignas(16) constexpr char16_t kWordWidth[4][8] = {{9, 9, 9, 9, 9, 9, 9, 9},
-                                                   {25, 25, 25, 25, 25, 25, 25, 25},
-                                                   {0, 0, 0, 0, 0, 0, 0, 0},
-                                                   {25, 25, 25, 25, 25, 25, 25, 25}};
+// All ones in the lanes of `v` whose unit is a word unit ([0-9A-Z_a-z]): setting bit 5 maps
+// A-Z onto a-z and no other unit into a-z, so three tests do the work of four ranges.
+__m128i InWords(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    auto in = [&](__m128i u, char16_t low, char16_t width) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(u, _mm_set1_epi16(std::int16_t(low))),
+                                              _mm_set1_epi16(std::int16_t(width))),
+                               zero);
+    };
+    const __m128i letters = in(_mm_or_si128(v, _mm_set1_epi16(0x20)), 'a', 25);
+    const __m128i digits = in(v, '0', 9);
+    return _mm_or_si128(_mm_or_si128(letters, digits), _mm_cmpeq_epi16(v, _mm_set1_epi16('_')));
+}
 
 // The first lane set in `mask` (two bits per lane, from _mm_movemask_epi8).
 std::size_t FirstLane(unsigned mask) {
@@ -79,6 +83,12 @@ std::size_t FirstLane(unsigned mask) {
 template <std::size_t kCount>
 std::size_t UnitRanges::SpanEndOf(const char16_t* text, std::size_t i, std::size_t n) const {
 #if defined(__SSE2__)
+    if (words_) {
+        for (; i + 8 <= n; i += 8) {
+            const unsigned out = ~unsigned(_mm_movemask_epi8(InWords(Load(text + i)))) & 0xFFFF;
+            if (out) return i + FirstLane(out);
+        }
+    }
     for (; i + 8 <= n; i += 8) {
         const __m128i in = In<kCount>(Load(text + i), lane_low_, lane_width_);
         const unsigned out = ~unsigned(_mm_movemask_epi8(in)) & 0xFFFF;
@@ -135,8 +145,8 @@ std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, st
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
         const __m128i here = Load(text + i);
-        const __m128i word = In<4>(here, kWordLow, kWordWidth);
-        const __m128i edge = _mm_xor_si128(word, In<4>(Load(text + i - 1), kWordLow, kWordWidth));
+        const __m128i word = InWords(here);
+        const __m128i edge = _mm_xor_si128(word, InWords(Load(text + i - 1)));
         // The set being \w itself (\b\w: a word's start), the word test serves as the set's.
         const __m128i in = words_ ? word : In<kCount>(here, lane_low_, lane_width_);
         const __m128i hit = boundary ? _mm_and_si128(edge, in) : _mm_andnot_si128(edge, in);
