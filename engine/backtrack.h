@@ -330,12 +330,14 @@ class Backtracker {
         const UnitRanges* scan = nullptr;
         const Inst* test = nullptr;
         const Inst* tail_end = nullptr;
+        bool unit_known = false;  // kUnit, kRun: the unit at the position is known to be taken
     };
     enum class PlanOutcome { kFailed, kMatched, kUndecided };
     std::vector<PlanStep> plan_;  // empty: attempts run instruction by instruction
-    // The step to begin at when NextStart has just found the program's first tests passing
-    // at the start (past a leading \b or \B it then need not test again).
-    std::size_t plan_entry_ = 0;
+    // The plan for a start where NextStart has just found the program's first tests passing:
+    // without a leading \b or \B, its first unit known to be taken; the steps it leaves out.
+    std::vector<PlanStep> entry_plan_;
+    std::uint64_t entry_skipped_ = 0;
     bool plan_resets_ = false;  // a backreference may read a group the attempt has not recorded
     void SetUpPlan();
     // One attempt by the plan; kUndecided where the plan cannot tell (a loop whose exit the

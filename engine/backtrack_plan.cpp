@@ -17,7 +17,6 @@
 namespace vantello::engine {
 
 void Backtracker::SetUpPlan() {
-    plan_.clear();
     if (visited_) return;
     const std::vector<Inst>& code = program_.code;
     std::vector<PlanStep> plan;
@@ -78,10 +77,23 @@ void Backtracker::SetUpPlan() {
     }
     plan_ = std::move(plan);
     plan_resets_ = reads_unset;
-    plan_entry_ = entry_assertion_ != Opcode::kMatch && plan_[0].kind == PlanStep::kAssert &&
-                          plan_[0].head == plan_[0].in && plan_[0].in == &code[entry_test_]
-                      ? 1
-                      : 0;
+    // NextStart finds the entry's tests passing: past a leading \b or \B, and the first unit
+    // known to be taken.
+    entry_plan_ = plan_;
+    if (!has_entry_units_) return;
+    std::uint32_t unit_pc = entry_test_;
+    if (entry_assertion_ != Opcode::kMatch) {
+        if (plan_[0].kind != PlanStep::kAssert || plan_[0].head != plan_[0].in ||
+            plan_[0].in != &code[entry_test_])
+            return;
+        entry_plan_.erase(entry_plan_.begin());
+        entry_skipped_ = 1;
+        unit_pc = FirstTest(entry_test_ + 1);
+    }
+    PlanStep& first = entry_plan_[0];
+    if ((first.kind == PlanStep::kUnit || first.kind == PlanStep::kRun) &&
+        first.in == &code[unit_pc])
+        first.unit_known = true;
 }
 
 Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std::int32_t> slots) {
@@ -94,8 +106,8 @@ Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std
     dirty_values_ = true;
     const PlanStep* step = plan_.data();
     if (start == entry_passed_at_) {
-        step += plan_entry_;
-        steps_ += plan_entry_;
+        step = entry_plan_.data();
+        steps_ += entry_skipped_;
     }
     // With nothing on the stack a record needs no undo frame.
     auto record = [&](const Inst& r) {
@@ -115,11 +127,11 @@ Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std
         bool ok = true;
         switch (step->kind) {
             case PlanStep::kUnit:
-                ok = pos < n && Accepts(program_, in, text[pos]);
+                ok = step->unit_known || (pos < n && Accepts(program_, in, text[pos]));
                 ++pos;
                 break;
             case PlanStep::kRun: {
-                ok = pos < n && Accepts(program_, in, text[pos]);
+                ok = step->unit_known || (pos < n && Accepts(program_, in, text[pos]));
                 if (!ok) break;
                 // The loop takes every further unit it can; its one way on is from its end.
                 const std::int32_t low = ++pos;
