@@ -248,35 +248,6 @@ bool Backtracker::EntryHolds(std::size_t i) const {
     return (IsWordUnit(text[i]) != before) == (entry_assertion_ == Opcode::kWordBoundary);
 }
 
-std::size_t Backtracker::NextStart(std::size_t from) {
-    if (!has_entry_units_ || from >= subject_.size()) return from;
-    const char16_t* const text = subject_.data();
-    const std::size_t n = subject_.size();
-    const CharClass& units = entry_units_;
-    std::size_t i = from;
-    if (has_entry_ranges_) {
-        i = entry_assertion_ == Opcode::kMatch
-                ? entry_ranges_.Find(text, i, n)
-                : entry_ranges_.FindAtWordEdge(text, i, n,
-                                               entry_assertion_ == Opcode::kWordBoundary);
-    } else if (entry_assertion_ == Opcode::kMatch) {
-        while (i < n && !units.Contains(text[i])) ++i;
-    } else {
-        // \b holds where the units on both sides differ in being word units, \B where not.
-        const bool boundary = entry_assertion_ == Opcode::kWordBoundary;
-        bool before = i > 0 && IsWordUnit(text[i - 1]);
-        for (; i < n; ++i) {
-            const bool word = IsWordUnit(text[i]);
-            if ((word != before) == boundary && units.Contains(text[i])) break;
-            before = word;
-        }
-    }
-    steps_ += i - from;
-    if (i >= n) return std::u16string_view::npos;
-    entry_passed_at_ = i;
-    return i;
-}
-
 // The first instruction from pc on, past instructions that only record positions, when it is a
 // test that Passes can decide; kNone otherwise. With `backrefs`, a backreference counts as a
 // test of its first unit, unless an instruction passed over records its group (the test would
@@ -866,10 +837,11 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
         ++steps_;
         return false;
     }
-    if (!plan_.empty() && !keyed_) {
-        const PlanOutcome planned = RunPlan(start, slots);
-        if (planned != PlanOutcome::kUndecided) return planned == PlanOutcome::kMatched;
-    }
+    if (!plan_.empty() && !keyed_) return MatchByPlan(start, slots);
+    return MatchByInstructions(start, slots);
+}
+
+bool Backtracker::MatchByInstructions(std::uint32_t start, std::span<std::int32_t> slots) {
     if (dirty_values_) {
         std::fill(values_.begin(), values_.end(), -1);
         dirty_values_ = false;
@@ -892,7 +864,9 @@ bool Backtracker::MatchAt(std::uint32_t start, std::span<std::int32_t> slots) {
 
 bool Backtracker::FindMatch(std::size_t from, std::size_t last_start,
                             std::span<std::int32_t> slots) {
-    for (std::size_t start = from; start <= last_start; ++start) {
+    std::size_t start = from;
+    if (!plan_.empty() && !keyed_ && FindByPlan(start, last_start, slots)) return true;
+    for (; start <= last_start; ++start) {
         start = NextStart(start);
         if (start > last_start) return false;  // npos too
         if (MatchAt(std::uint32_t(start), slots)) return true;

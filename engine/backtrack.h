@@ -344,6 +344,43 @@ class Backtracker {
     // captures make ambiguous, or the keyed memo due): the caller runs the attempt anew by the
     // instructions.
     PlanOutcome RunPlan(std::uint32_t start, std::span<std::int32_t> slots);
+    // MatchAt past the start's first tests: by the plan, and when it cannot tell by the
+    // instructions.
+    bool MatchByPlan(std::uint32_t start, std::span<std::int32_t> slots);
+    // FindMatch by the plan from `start` on, while the keyed memo has not started (then
+    // false, `start` where the search goes on).
+    bool FindByPlan(std::size_t& start, std::size_t last_start, std::span<std::int32_t> slots);
+    // MatchAt past the start's first tests and the plan.
+    bool MatchByInstructions(std::uint32_t start, std::span<std::int32_t> slots);
 };
+
+inline std::size_t Backtracker::NextStart(std::size_t from) {
+    if (!has_entry_units_ || from >= subject_.size()) return from;
+    const char16_t* const text = subject_.data();
+    const std::size_t n = subject_.size();
+    const CharClass& units = entry_units_;
+    std::size_t i = from;
+    if (has_entry_ranges_) {
+        i = entry_assertion_ == Opcode::kMatch
+                ? entry_ranges_.Find(text, i, n)
+                : entry_ranges_.FindAtWordEdge(text, i, n,
+                                               entry_assertion_ == Opcode::kWordBoundary);
+    } else if (entry_assertion_ == Opcode::kMatch) {
+        while (i < n && !units.Contains(text[i])) ++i;
+    } else {
+        // \b holds where the units on both sides differ in being word units, \B where not.
+        const bool boundary = entry_assertion_ == Opcode::kWordBoundary;
+        bool before = i > 0 && IsWordUnit(text[i - 1]);
+        for (; i < n; ++i) {
+            const bool word = IsWordUnit(text[i]);
+            if ((word != before) == boundary && units.Contains(text[i])) break;
+            before = word;
+        }
+    }
+    steps_ += i - from;
+    if (i >= n) return std::u16string_view::npos;
+    entry_passed_at_ = i;
+    return i;
+}
 
 }  // namespace vantello::engine

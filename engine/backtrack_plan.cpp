@@ -75,6 +75,14 @@ void Backtracker::SetUpPlan() {
         }
         plan.push_back(step);
     }
+    // A loop's exit test that is the next step's unit has passed where that step begins.
+    for (std::size_t k = 0; k + 1 < plan.size(); ++k) {
+        PlanStep& next = plan[k + 1];
+        if (plan[k].kind == PlanStep::kRun && plan[k].exit == PlanStep::kExitTest &&
+            plan[k].test == next.in &&
+            (next.kind == PlanStep::kUnit || next.kind == PlanStep::kRun))
+            next.unit_known = true;
+    }
     plan_ = std::move(plan);
     plan_resets_ = reads_unset;
     // NextStart finds the entry's tests passing: past a leading \b or \B, and the first unit
@@ -96,7 +104,9 @@ void Backtracker::SetUpPlan() {
         first.unit_known = true;
 }
 
-Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std::int32_t> slots) {
+// Inlined into both callers: the search loop over starts runs it once per word.
+[[gnu::always_inline]] inline Backtracker::PlanOutcome Backtracker::RunPlan(
+    std::uint32_t start, std::span<std::int32_t> slots) {
     const char16_t* const text = subject_.data();
     const std::int32_t n = length_;
     std::int32_t pos = std::int32_t(start);
@@ -180,6 +190,34 @@ Backtracker::PlanOutcome Backtracker::RunPlan(std::uint32_t start, std::span<std
         }
         if (!ok) return PlanOutcome::kFailed;
     }
+}
+
+bool Backtracker::MatchByPlan(std::uint32_t start, std::span<std::int32_t> slots) {
+    const PlanOutcome planned = RunPlan(start, slots);
+    if (planned != PlanOutcome::kUndecided) return planned == PlanOutcome::kMatched;
+    return MatchByInstructions(start, slots);
+}
+
+bool Backtracker::FindByPlan(std::size_t& start, std::size_t last_start,
+                             std::span<std::int32_t> slots) {
+    for (; start <= last_start; ++start) {
+        start = NextStart(start);
+        if (start > last_start) return false;  // npos too
+        switch (RunPlan(std::uint32_t(start), slots)) {
+            case PlanOutcome::kMatched:
+                return true;
+            case PlanOutcome::kFailed:
+                break;
+            case PlanOutcome::kUndecided:
+                if (MatchByInstructions(std::uint32_t(start), slots)) return true;
+                if (keyed_) {
+                    ++start;
+                    return false;
+                }
+                break;
+        }
+    }
+    return false;
 }
 
 }  // namespace vantello::engine
