@@ -42,7 +42,8 @@ void Backtracker::SetUpPlan() {
                 const std::uint32_t test = exit_test_[pc];
                 if (test != Program::kNone && single_exit_[pc]) {
                     step.exit = PlanStep::kExitTest;
-                } else if (test != Program::kNone && code[test].op == Opcode::kBackRef) {
+                } else if (test != Program::kNone && (code[test].op == Opcode::kBackRef ||
+                                                      code[test].op == Opcode::kBackRefFold)) {
                     step.exit = PlanStep::kExitBackRef;
                 } else if (test == Program::kNone && code[tail_end_[pc]].op == Opcode::kMatch) {
                     step.exit = PlanStep::kExitAtEnd;
@@ -161,7 +162,8 @@ void Backtracker::SetUpPlan() {
                 } else if (step->exit == PlanStep::kExitBackRef) {
                     // Only the run's end can start the captured text when the loop cannot take
                     // its first unit: every position inside the run is followed by a unit the
-                    // loop took.
+                    // loop took. With IgnoreCase the loop's unit is case-closed: if it cannot
+                    // take that unit, it takes none of its case variants either.
                     const BackRefStart starts(*this, *test);
                     if (starts.any || Accepts(program_, in, starts.want))
                         return PlanOutcome::kUndecided;

@@ -270,6 +270,9 @@ const Case kCases[] = {
     {u"a(\\d+)-\\1\\b", 0, u"a12-12 a12-123 a3-3", true, "@0:a12-12,12 ; @15:a3-3,3"},
     {u"\\w+\\s(\\w)\\1", 0, u"abc dd xy zz", true, "@0:abc dd,d ; @7:xy zz,z"},
     {u"(a)a+\\1", 0, u"aaaa aaa aa", true, "@0:aaaa,a ; @5:aaa,a"},
+    {u"\\b(\\w+)\\s+\\1\\b", I, u"The the then THEN x Ab ab", true,
+     "@0:The the,The ; @8:then THEN,then ; @20:Ab ab,Ab"},
+    {u"(a)A+\\1", I, u"aAAa Aaa aa", true, "@0:aAAa,a ; @5:Aaa,A"},
     {u"()\\s+\\1 x", 0, u"a  x b   x c x", true, "@1:  x, ; @6:   x,"},
     // Lazy one-unit loops go unit by unit to where their continuation can start, and on from
     // there when it fails: shortest first, stopping where the loop's unit is not.
