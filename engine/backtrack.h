@@ -2,6 +2,7 @@
 // Tested by tests/engine/semantics_test.cpp and linearity_test.cpp.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -297,6 +298,9 @@ class Backtracker {
     UnitRanges entry_ranges_;
     bool has_entry_ranges_ = false;
     std::size_t entry_passed_at_ = std::u16string_view::npos;  // NextStart's last answer
+    // NextStart's block of \b or \B answers (UnitRanges::WordEdgeBits) and where it begins.
+    std::size_t edge_base_ = std::u16string_view::npos;
+    std::uint64_t edge_bits_ = 0;
     void SetUpEntry();
     bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
@@ -360,11 +364,28 @@ inline std::size_t Backtracker::NextStart(std::size_t from) {
     const std::size_t n = subject_.size();
     const CharClass& units = entry_units_;
     std::size_t i = from;
-    if (has_entry_ranges_) {
-        i = entry_assertion_ == Opcode::kMatch
-                ? entry_ranges_.Find(text, i, n)
-                : entry_ranges_.FindAtWordEdge(text, i, n,
-                                               entry_assertion_ == Opcode::kWordBoundary);
+    if (has_entry_ranges_ && entry_assertion_ == Opcode::kMatch) {
+        i = entry_ranges_.Find(text, i, n);
+    } else if (has_entry_ranges_) {
+        // The answers for the 64-position block of i, kept: a search asks once per word.
+        for (;;) {
+            const std::size_t base = i & ~std::size_t(63);
+            if (base != edge_base_) {
+                edge_bits_ = entry_ranges_.WordEdgeBits(text, base, n,
+                                                        entry_assertion_ == Opcode::kWordBoundary);
+                edge_base_ = base;
+            }
+            const std::uint64_t ahead = edge_bits_ & (~std::uint64_t(0) << (i - base));
+            if (ahead) {
+                i = base + std::size_t(std::countr_zero(ahead));
+                break;
+            }
+            i = base + 64;
+            if (i >= n) {
+                i = n;
+                break;
+            }
+        }
     } else if (entry_assertion_ == Opcode::kMatch) {
         while (i < n && !units.Contains(text[i])) ++i;
     } else {

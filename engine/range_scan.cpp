@@ -265,6 +265,40 @@ std::size_t LazyExitScan::FindRest(const LazyExitScan& scan, const char16_t* tex
     return n;
 }
 
+std::uint64_t UnitRanges::WordEdgeBits(const char16_t* text, std::size_t base, std::size_t n,
+                                       bool boundary) const {
+    const std::size_t count = std::min<std::size_t>(64, n - base);
+    std::uint64_t words = 0, in = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen units per step: the two halves' lane masks packed to one bit per unit.
+    for (; k + 16 <= count; k += 16) {
+        const __m128i low = Load(text + base + k), high = Load(text + base + k + 8);
+        const __m128i word_low = InWords(low), word_high = InWords(high);
+        words |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(word_low, word_high))))
+                 << k;
+        if (!words_) {
+            const __m128i in_low =
+                WithCount(count_, [&](auto c) { return In<c()>(low, lane_low_, lane_width_); });
+            const __m128i in_high =
+                WithCount(count_, [&](auto c) { return In<c()>(high, lane_low_, lane_width_); });
+            in |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(in_low, in_high)))) << k;
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        const char16_t unit = text[base + k];
+        words |= std::uint64_t(IsWordUnit(unit)) << k;
+        if (!words_) in |= std::uint64_t(Contains(unit)) << k;
+    }
+    if (words_) in = words;
+    // Whether the unit before each position is a word unit (none before 0).
+    const std::uint64_t before = words << 1 | std::uint64_t(base > 0 && IsWordUnit(text[base - 1]));
+    const std::uint64_t edge = words ^ before;
+    const std::uint64_t valid = count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+    return (boundary ? edge : ~edge) & in & valid;
+}
+
 std::size_t UnitRanges::SpanEnd(const char16_t* text, std::size_t i, std::size_t n) const {
     return WithCount(count_, [&](auto k) { return SpanEndOf<k()>(text, i, n); });
 }

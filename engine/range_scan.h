@@ -41,6 +41,12 @@ class UnitRanges {
     std::size_t FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
                                bool boundary) const;
 
+    // Bit k set when position base + k (below n) is in the set where \b holds (boundary) or
+    // \B does: a block of 64 positions' answers to FindAtWordEdge at once, for a caller that
+    // asks for the next one many times within a block (a word's start, once per word).
+    std::uint64_t WordEdgeBits(const char16_t* text, std::size_t base, std::size_t n,
+                               bool boundary) const;
+
   private:
     friend class LazyExitScan;
 

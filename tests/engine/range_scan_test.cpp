@@ -80,6 +80,41 @@ TEST(RangeScan, AgreesWithPlainLoopsFromEveryStart) {
     EXPECT_FALSE(ranges.Assign(CharClass()));
 }
 
+// A block's \b and \B answers at once against the test of each position: blocks of 64 and the
+// short last one, the unit before each block read across its edge.
+TEST(RangeScan, WordEdgeBitsAgreeWithEachPosition) {
+    const std::vector<CharClass> sets = {CharClass(ClassEscapeRanges(u'w')),
+                                         CharClass({{u'a', u'z'}}),
+                                         CharClass({{u'0', u'9'}, {u'x', u'x'}, {0x8000, 0xFFFF}}),
+                                         CharClass(ClassEscapeRanges(u's'))};
+    const std::u16string alphabet = u"aZ_09 \t\n,@[`{/:\u00E9\u8000\uFFFFxyz";
+    TextSource source(777);
+    for (const CharClass& set : sets) {
+        UnitRanges ranges;
+        ASSERT_TRUE(ranges.Assign(set));
+        for (const std::size_t length : {std::size_t(1), std::size_t(63), std::size_t(64),
+                                         std::size_t(100), std::size_t(200)}) {
+            for (int round = 0; round < 8; ++round) {
+                const std::u16string text = source.Next(alphabet, length);
+                const char16_t* t = text.data();
+                const std::size_t n = text.size();
+                for (std::size_t base = 0; base < n; base += 64) {
+                    for (const bool boundary : {true, false}) {
+                        std::uint64_t want = 0;
+                        for (std::size_t j = base; j < n && j < base + 64; ++j) {
+                            const bool before = j > 0 && IsWordUnit(t[j - 1]);
+                            if ((IsWordUnit(t[j]) != before) == boundary && set.Contains(t[j]))
+                                want |= std::uint64_t(1) << (j - base);
+                        }
+                        EXPECT_EQ(ranges.WordEdgeBits(t, base, n, boundary), want)
+                            << length << " base " << base << " boundary " << boundary;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A lazy loop's exit scan against a plain loop: the first unit outside the body, or of the
 // continuation's first units and followed by a second unit (or by the end), from every start,
 // with the stop test given as the units that stop the body and as the body's own units, eight
