@@ -129,35 +129,6 @@ std::size_t UnitRanges::FindOrUnitOf(const char16_t* text, std::size_t i, std::s
     return i;
 }
 
-template <std::size_t kCount>
-std::size_t UnitRanges::FindAtWordEdgeOf(const char16_t* text, std::size_t i, std::size_t n,
-                                         bool boundary) const {
-    // \b holds where the units on both sides differ in being word units (none before 0).
-    auto holds = [&](std::size_t j) {
-        const bool before = j > 0 && IsWordUnit(text[j - 1]);
-        return (IsWordUnit(text[j]) != before) == boundary && Contains(text[j]);
-    };
-    if (i >= n) return n;
-    if (i == 0) {
-        if (holds(0)) return 0;
-        i = 1;
-    }
-#if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-        const __m128i here = Load(text + i);
-        const __m128i word = InWords(here);
-        const __m128i edge = _mm_xor_si128(word, InWords(Load(text + i - 1)));
-        // The set being \w itself (\b\w: a word's start), the word test serves as the set's.
-        const __m128i in = words_ ? word : In<kCount>(here, lane_low_, lane_width_);
-        const __m128i hit = boundary ? _mm_and_si128(edge, in) : _mm_andnot_si128(edge, in);
-        const unsigned mask = unsigned(_mm_movemask_epi8(hit));
-        if (mask) return i + FirstLane(mask);
-    }
-#endif
-    while (i < n && !holds(i)) ++i;
-    return i;
-}
-
 #if defined(VANTELLO_RANGE_SCAN_AVX2)
 
 namespace {
@@ -310,11 +281,6 @@ std::size_t UnitRanges::Find(const char16_t* text, std::size_t i, std::size_t n)
 std::size_t UnitRanges::FindOrUnit(const char16_t* text, std::size_t i, std::size_t n,
                                    char16_t unit) const {
     return WithCount(count_, [&](auto k) { return FindOrUnitOf<k()>(text, i, n, unit); });
-}
-
-std::size_t UnitRanges::FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
-                                       bool boundary) const {
-    return WithCount(count_, [&](auto k) { return FindAtWordEdgeOf<k()>(text, i, n, boundary); });
 }
 
 }  // namespace vantello::engine

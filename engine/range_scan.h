@@ -1,10 +1,10 @@
 // Scans for the backtracker's hot loops over a small set of unit ranges, eight units at a time:
 // how far a greedy one-unit loop such as \w+ goes, and where the next attempt can start (a unit
-// of the set, after \b or \B). Testing eight units per step keeps the loop's exit out of the
-// branch predictor's way: a word's end is found by one well-predicted test instead of a
-// mispredicted one per word. SSE2 (the x86-64 baseline) where the compiler has it; elsewhere a
-// portable loop with the same results. Nothing is read past the text's end.
-// Tested by tests/engine/unit_scan_test.cpp.
+// of the set, after \b or \B: sixty-four positions at a time). Testing eight units per step keeps
+// the loop's exit out of the branch predictor's way: a word's end is found by one well-predicted
+// test instead of a mispredicted one per word. SSE2 (the x86-64 baseline) where the compiler has
+// it; elsewhere a portable loop with the same results. Nothing is read past the text's end. Tested
+// by tests/engine/range_scan_test.cpp.
 #pragma once
 
 #include <cstddef>
@@ -36,14 +36,9 @@ class UnitRanges {
     // loop before a backreference passes over units until one stops it or starts the captured
     // text.
     std::size_t FindOrUnit(const char16_t* text, std::size_t i, std::size_t n, char16_t unit) const;
-    // The first j in [i, n) whose unit is in the set where \b holds (boundary) or \B does,
-    // words being \w units; n when there is none.
-    std::size_t FindAtWordEdge(const char16_t* text, std::size_t i, std::size_t n,
-                               bool boundary) const;
-
     // Bit k set when position base + k (below n) is in the set where \b holds (boundary) or
-    // \B does: a block of 64 positions' answers to FindAtWordEdge at once, for a caller that
-    // asks for the next one many times within a block (a word's start, once per word).
+    // \B does, words being \w units: a block of 64 positions' answers at once, for a caller
+    // that asks for the next one many times within a block (a word's start, once per word).
     std::uint64_t WordEdgeBits(const char16_t* text, std::size_t base, std::size_t n,
                                bool boundary) const;
 
@@ -57,9 +52,6 @@ class UnitRanges {
     template <std::size_t kCount>
     std::size_t FindOrUnitOf(const char16_t* text, std::size_t i, std::size_t n,
                              char16_t unit) const;
-    template <std::size_t kCount>
-    std::size_t FindAtWordEdgeOf(const char16_t* text, std::size_t i, std::size_t n,
-                                 bool boundary) const;
 
     char16_t low_[kMaxRanges] = {};
     char16_t width_[kMaxRanges] = {};  // last - first of each range
