@@ -301,6 +301,7 @@ class Backtracker {
     // NextStart's block of \b or \B answers (UnitRanges::WordEdgeBits) and where it begins.
     std::size_t edge_base_ = std::u16string_view::npos;
     std::uint64_t edge_bits_ = 0;
+    std::uint64_t edge_words_ = 0;  // the block's word units
     void SetUpEntry();
     bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
@@ -335,6 +336,8 @@ class Backtracker {
         const Inst* test = nullptr;
         const Inst* tail_end = nullptr;
         bool unit_known = false;  // kUnit, kRun: the unit at the position is known to be taken
+        // kRun over \w from a start NextStart found: its end read from NextStart's block.
+        bool words_in_block = false;
     };
     enum class PlanOutcome { kFailed, kMatched, kUndecided };
     std::vector<PlanStep> plan_;  // empty: attempts run instruction by instruction
@@ -371,8 +374,8 @@ inline std::size_t Backtracker::NextStart(std::size_t from) {
         for (;;) {
             const std::size_t base = i & ~std::size_t(63);
             if (base != edge_base_) {
-                edge_bits_ = entry_ranges_.WordEdgeBits(text, base, n,
-                                                        entry_assertion_ == Opcode::kWordBoundary);
+                edge_bits_ = entry_ranges_.WordEdgeBits(
+                    text, base, n, entry_assertion_ == Opcode::kWordBoundary, &edge_words_);
                 edge_base_ = base;
             }
             const std::uint64_t ahead = edge_bits_ & (~std::uint64_t(0) << (i - base));

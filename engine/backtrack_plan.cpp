@@ -9,8 +9,10 @@
 // empty, or the loop could take its first unit), the plan stops undecided and the attempt runs by
 // the instructions.
 #include <algorithm>
+#include <bit>
 
 #include "engine/backtrack.h"
+#include "engine/check.h"
 #include "engine/instruction.h"
 #include "engine/pattern.h"
 
@@ -101,8 +103,12 @@ void Backtracker::SetUpPlan() {
     }
     PlanStep& first = entry_plan_[0];
     if ((first.kind == PlanStep::kUnit || first.kind == PlanStep::kRun) &&
-        first.in == &code[unit_pc])
+        first.in == &code[unit_pc]) {
         first.unit_known = true;
+        first.words_in_block = first.kind == PlanStep::kRun && first.scan &&
+                               first.scan->IsWords() && entry_assertion_ != Opcode::kMatch &&
+                               has_entry_ranges_;
+    }
 }
 
 // Inlined into both callers: the search loop over starts runs it once per word.
@@ -146,7 +152,15 @@ void Backtracker::SetUpPlan() {
                 if (!ok) break;
                 // The loop takes every further unit it can; its one way on is from its end.
                 const std::int32_t low = ++pos;
-                if (step->scan) {
+                VANTELLO_ENGINE_CHECK(!step->words_in_block || edge_base_ <= start);
+                if (step->words_in_block && std::size_t(pos) - edge_base_ < 64) {
+                    // The first unit after the start that is no word unit, if the block has it.
+                    const std::uint64_t others =
+                        ~edge_words_ & (~std::uint64_t(0) << (std::size_t(pos) - edge_base_));
+                    pos = others ? std::int32_t(edge_base_ + std::size_t(std::countr_zero(others)))
+                                 : std::int32_t(
+                                       step->scan->SpanEnd(text, edge_base_ + 64, std::size_t(n)));
+                } else if (step->scan) {
                     pos = std::int32_t(step->scan->SpanEnd(text, std::size_t(pos), std::size_t(n)));
                 } else {
                     WithUnitTest(program_, in, [&](auto accepts) {

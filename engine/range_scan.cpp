@@ -237,7 +237,7 @@ std::size_t LazyExitScan::FindRest(const LazyExitScan& scan, const char16_t* tex
 }
 
 std::uint64_t UnitRanges::WordEdgeBits(const char16_t* text, std::size_t base, std::size_t n,
-                                       bool boundary) const {
+                                       bool boundary, std::uint64_t* word_bits) const {
     const std::size_t count = std::min<std::size_t>(64, n - base);
     std::uint64_t words = 0, in = 0;
     std::size_t k = 0;
@@ -263,6 +263,7 @@ std::uint64_t UnitRanges::WordEdgeBits(const char16_t* text, std::size_t base, s
         if (!words_) in |= std::uint64_t(Contains(unit)) << k;
     }
     if (words_) in = words;
+    if (word_bits) *word_bits = words;
     // Whether the unit before each position is a word unit (none before 0).
     const std::uint64_t before = words << 1 | std::uint64_t(base > 0 && IsWordUnit(text[base - 1]));
     const std::uint64_t edge = words ^ before;

@@ -39,8 +39,10 @@ class UnitRanges {
     // Bit k set when position base + k (below n) is in the set where \b holds (boundary) or
     // \B does, words being \w units: a block of 64 positions' answers at once, for a caller
     // that asks for the next one many times within a block (a word's start, once per word).
-    std::uint64_t WordEdgeBits(const char16_t* text, std::size_t base, std::size_t n,
-                               bool boundary) const;
+    // `words`, when given, receives the block's word units as bits the same way.
+    std::uint64_t WordEdgeBits(const char16_t* text, std::size_t base, std::size_t n, bool boundary,
+                               std::uint64_t* words = nullptr) const;
+    bool IsWords() const noexcept { return words_; }  // the set is \w
 
   private:
     friend class LazyExitScan;

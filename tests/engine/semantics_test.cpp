@@ -620,6 +620,30 @@ TEST(SemanticsFallbacks, DfaThatGivesUpPartWayHandsOverToTheBacktracker) {
     EXPECT_EQ(fallback, matches(MatcherChoice::kBacktracker, {}, nullptr));
 }
 
+// A start found by the block scan of word starts reads its word's end from the same block, or
+// scans on when the word reaches the block's end: words of every length around the 64-unit
+// block edges, doubled or not, against the backtracker run instruction by instruction.
+TEST(SemanticsFallbacks, WordsAcrossTheStartScansBlocksEndWhereTheyEnd) {
+    const Pattern re = Pattern::Compile(u"\\b(\\w+)\\s+\\1\\b", 0);
+    std::uint32_t x = 7;
+    for (int round = 0; round < 40; ++round) {
+        std::u16string subject;
+        std::u16string last;
+        while (subject.size() < 400) {
+            x = x * 1103515245u + 12345u;
+            std::u16string word(std::size_t(1 + (x >> 16) % 90), u'a' + char16_t((x >> 8) % 3));
+            if ((x >> 4) % 3 == 0) word = last;  // doubled
+            if (word.empty()) word = u"b";
+            subject += word;
+            subject += (x >> 12) % 5 == 0 ? u", " : u" ";
+            last = word;
+        }
+        EXPECT_EQ(Describe(re, subject, true),
+                  Describe(re, subject, true, MatcherChoice::kBacktracker))
+            << round;
+    }
+}
+
 // The engine's checks fire in the builds that have them (Debug, sanitizer, fuzzing): the
 // captures' matcher of DFA spans, handed a program the DFA refuses, stops with the broken
 // invariant named instead of reporting no match.
