@@ -35,9 +35,11 @@
 // Unmemoised, a lazy one-unit loop (x*?, x+?) passes over the units where its continuation
 // cannot start (its first test, as above) without a choice frame per unit, and leaves one frame
 // to go on from where the continuation failed (LazyEnter, kLazy).
-// Unmemoised, a loop over a few unit ranges is scanned eight units at a time (range_scan.h),
-// as is the search for the next start where the program's first \b or \B and unit pass
-// (NextStart). Lookaheads are decided by a LookaheadTable (one right-to-left
+// Unmemoised, a loop over a few unit ranges is scanned eight units at a time (range_scan.h).
+// The search for the next start where the program's first \b or \B and unit pass (NextStart)
+// reads the answers of 64 positions at a time. A program whose attempts never choose
+// (`\b(\w+)\s+\1\b`: each loop has one way on) runs each attempt as a list of steps, with no
+// stack (backtrack_plan.cpp). Lookaheads are decided by a LookaheadTable (one right-to-left
 // pass, lookahead_table.cpp) instead of running their bodies: a body that succeeds would
 // otherwise be re-explored at every position it is tried from, up to its length each time. Only
 // a positive lookahead with capturing groups still runs its body, where the table says it
