@@ -6,11 +6,13 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/window_arguments.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    WindowArguments::Process(application);  // --help, --version: print and exit
     const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));

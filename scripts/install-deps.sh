@@ -12,7 +12,9 @@ for extra in "$@"; do
     bench) packages+=(libpcre2-dev libre2-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     format) packages+=(clang-format) ;;
-    package) packages+=(dpkg-dev lintian appstream) ;;
+    # scripts/package-check.sh: CPack's dependency computation (dpkg-shlibdeps, file), the
+    # checks, and the icon renderer of packaging/make-icons.sh
+    package) packages+=(dpkg-dev file lintian appstream desktop-file-utils librsvg2-bin) ;;
     x11check) packages+=(xvfb xauth jwm x11-utils xdotool wmctrl) ;;  # scripts/check-placement-x11.sh
     *) echo "install-deps: unknown group '$extra'" >&2; exit 2 ;;
   esac
