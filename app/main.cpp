@@ -11,8 +11,8 @@
 #include "platform/com/runtime.h"
 
 int main(int argc, char* argv[]) {
+    if (WindowArguments::PrintIfAsked(argc, argv)) return 0;  // --help, --version: no window
     QApplication application(argc, argv);
-    WindowArguments::Process(application);  // --help, --version: print and exit
     const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));

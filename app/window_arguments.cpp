@@ -1,15 +1,29 @@
 #include "app/window_arguments.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 #ifndef VANTELLO_VERSION
 #error "VANTELLO_VERSION must be defined by the build"
 #endif
 
 namespace WindowArguments {
+namespace {
+
+const char* const kHelp =
+    "usage: vantello [QT-OPTION...]\n"
+    "       vantello --help | --version\n"
+    "\n"
+    "Opens the Vantello window: try VBScript regular expressions on a text and\n"
+    "inspect every match. man vantello explains the window, its keys and its\n"
+    "settings file; vantello-match does the same from the command line.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and the licence, and exit\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) are accepted too.\n";
+
+}  // namespace
 
 const char* VersionText() {
     return "vantello " VANTELLO_VERSION
@@ -17,28 +31,19 @@ const char* VersionText() {
            "Copyright (c) 2026 Korvath; free software under the MIT License.\n";
 }
 
-void Process(const QApplication& application) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Opens the Vantello window: try VBScript regular expressions on a text and inspect "
-        "every match."));
-    parser.addHelpOption();
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version and the licence, and exit."));
-    parser.addOption(version);
-    if (!parser.parse(application.arguments()) || !parser.positionalArguments().isEmpty()) {
-        const QString problem = parser.errorText().isEmpty()
-                                    ? QStringLiteral("vantello takes no operand: ") +
-                                          parser.positionalArguments().join(QLatin1Char(' '))
-                                    : parser.errorText();
-        std::fprintf(stderr, "vantello: %s\nTry 'vantello --help'.\n", qPrintable(problem));
-        std::exit(2);
+bool PrintIfAsked(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        const char* text = arg == "--version"                 ? VersionText()
+                           : (arg == "--help" || arg == "-h") ? kHelp
+                                                              : nullptr;
+        if (text != nullptr) {
+            std::fputs(text, stdout);
+            return true;
+        }
     }
-    if (parser.isSet(version)) {
-        std::fputs(VersionText(), stdout);
-        std::exit(0);
-    }
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    return false;
 }
 
 }  // namespace WindowArguments

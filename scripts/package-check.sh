@@ -120,9 +120,9 @@ if ldd /usr/bin/vantello-match | grep -qi 'libqt'; then fail "/usr/bin/vantello-
 /usr/bin/vantello-match --version | tee "$work/version"
 grep -q 'MIT License' "$work/version" || fail "vantello-match --version names no licence"
 
-# The window, headless: --version goes through Qt's start (the platform plugin is loaded) and
-# exits by itself; then a real start with a throw-away settings folder must still be running a
-# few seconds later (a missing library or plugin ends it at once), and is ended by its pid.
+# The window, headless: --version (answered before Qt starts) exits by itself; then a real start
+# on Qt's offscreen platform with a throw-away settings folder must still be running a few
+# seconds later (a missing library or plugin ends it at once), and is ended by its pid.
 export QT_QPA_PLATFORM=offscreen
 timeout 30 /usr/bin/vantello --version | tee "$work/version"
 grep -q "^vantello $version\$" "$work/version" || fail "vantello --version does not name $version"
