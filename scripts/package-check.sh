@@ -110,7 +110,7 @@ cleanup() {
 trap cleanup EXIT
 (cd "$BUILD" && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
   "./$(basename "$window_deb")" "./$(basename "$match_deb")")
-dpkg -L vantello vantello-match | grep -v '^/\.$' | sort -u >"$work/listed"
+dpkg -L vantello vantello-match | grep -v -e '^/\.$' -e '^$' | sort -u >"$work/listed"
 comm -3 "$work/paths" "$work/listed" | grep . &&
   fail "dpkg -L lists other paths than the packages hold (above)"
 say "installed: $(wc -l <"$work/listed") paths"
@@ -163,7 +163,7 @@ run_block() {
         examples=$((examples + 1))
       fi
       command="" expected=""
-      [[ $line == '$ '* ]] && command=${line#\$ }
+      if [[ $line == '$ '* ]]; then command=${line#\$ }; fi
     elif [ -n "$command" ]; then
       expected+="$line"$'\n'
     fi
