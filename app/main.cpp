@@ -6,10 +6,12 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/window_arguments.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
 
 int main(int argc, char* argv[]) {
+    if (WindowArguments::PrintIfAsked(argc, argv)) return 0;  // --help, --version: no window
     QApplication application(argc, argv);
     const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
     QApplication::setApplicationDisplayName(kApplicationTitle);

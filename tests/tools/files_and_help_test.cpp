@@ -111,6 +111,7 @@ TEST(VantelloMatchHelp, VersionNamesTheProgramAndTheEngine) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out.rfind("vantello-match ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\nengine: Vantello regular-expression engine "), std::string::npos);
+    EXPECT_NE(run.out.find("under the MIT License"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ std::u16string Utf16Argument(const std::string& arg, const char* what) {
 std::string VersionText() {
     return std::string("vantello-match ") + VANTELLO_VERSION +
            "\nengine: Vantello regular-expression engine " + VANTELLO_VERSION +
-           " (VBScript RegExp flavour over UTF-16)\n";
+           " (VBScript RegExp flavour over UTF-16)\n"
+           "Copyright (c) 2026 Korvath; free software under the MIT License.\n";
 }
 
 // CLI11's message starts with a capital and names options in its own words; ours reads as
