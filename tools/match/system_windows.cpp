@@ -7,10 +7,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first
+#include <shellapi.h>
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "platform/com/utf8.h"
 #include "tools/match/system.h"
