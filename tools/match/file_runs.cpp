@@ -221,6 +221,7 @@ class FileRunner {
 
     // The start of each line written for a match: the name, then with -n its line and column.
     void WriteMatchPrefix(std::size_t matchStart) {
+        if (!showNames_ && !command_.lineNumbers) return;
         WriteName();
         if (!command_.lineNumbers) return;
         positions_->AdvanceTo(matchStart);
@@ -230,9 +231,18 @@ class FileRunner {
         out_.Write(':');
     }
 
+    // Only a file read with -a can hold a NUL (in the others it makes the file binary, whose
+    // matches are not printed): the others' text goes out without the look for one.
+    void WriteSubjectText(std::u16string_view text) {
+        if (command_.binaryAsText)
+            WriteText(out_, text);
+        else
+            out_.WriteUtf16(text);
+    }
+
     void WriteMatchValue(std::u16string_view value) {
         if (colored_ && !value.empty()) out_.Write(kMatchColor);
-        WriteText(out_, value);
+        WriteSubjectText(value);
         if (colored_ && !value.empty()) out_.Write(kReset);
     }
 
@@ -251,7 +261,7 @@ class FileRunner {
                 out_.Write('[');
                 WriteDecimal(out_, k - 1);
                 out_.Write("] ");
-                if (slots[2 * k] >= 0) WriteText(out_, Part(subject, slots, k));
+                if (slots[2 * k] >= 0) WriteSubjectText(Part(subject, slots, k));
                 out_.Write('\n');
             }
             return true;
@@ -316,7 +326,7 @@ class FileRunner {
     void WriteReplaced(std::u16string_view subject) {
         const std::size_t count =
             search_.ReplaceInto(subject, command_.replacement, command_.maxCount,
-                                [&](std::u16string_view piece) { WriteText(out_, piece); });
+                                [&](std::u16string_view piece) { WriteSubjectText(piece); });
         if (count > 0) matched_ = true;
     }
 
