@@ -25,6 +25,7 @@
 #include "support/pattern_history.h"
 #include "support/regtools.h"
 #include "support/result_lines.h"
+#include "support/run_summary.h"
 #include "support/tester_settings.h"
 
 TForm1* Form1 = nullptr;
@@ -227,19 +228,42 @@ void TForm1::ConnectHandlers() {
     const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
     connect(lstMatches, &QListView::clicked, this, click);
     connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
-    // Beside it: the clicked line's span selected in the subject; edits remove the highlights.
+    // Beside it: the clicked line's span selected in the subject, from the line's place as the
+    // list keeps it; edits remove the highlights.
     Highlights = new MatchHighlighter(edtText);
     const auto showSpan = [this] {
-        const ResultLines::LinePlace place = ResultLines::Locate(
-            [this](int row) { return matches_->Line(row).toStdU16String(); }, SelectedIndex());
-        Highlights->Select(place.match, place.subMatch);
+        ErrorBox::RunHandler([this] {
+            const ResultLines::LinePlace place = matches_->Place(SelectedIndex());
+            Highlights->Select(place.match, place.subMatch);
+        });
     };
     connect(lstMatches, &QListView::clicked, this, showSpan);
     connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, showSpan);
-    connect(edtText, &QPlainTextEdit::textChanged, Highlights, &MatchHighlighter::Clear);
-    connect(edtPattern, &QLineEdit::textChanged, Highlights, &MatchHighlighter::Clear);
+    // A change of what the run searched: the highlights go, the count line says the list is
+    // out of date until the next run.
+    const auto changed = [this] {
+        Highlights->Clear();
+        MarkOutOfDate();
+    };
+    connect(edtText, &QPlainTextEdit::textChanged, this, changed);
+    connect(edtPattern, &QLineEdit::textChanged, this, changed);
+    connect(pnlOptions->chkIgnoreCase, &QCheckBox::toggled, this, changed);
+    connect(pnlOptions->chkMultiline, &QCheckBox::toggled, this, changed);
     Results = new ResultMenu(*this);
     History = new PatternHistoryKeys(edtPattern);
+}
+
+void TForm1::ShowRunSummary(const QString& summary) {
+    runSummary_ = summary;
+    pnlOptions->lblSummary->setText(summary);
+}
+
+void TForm1::MarkOutOfDate() {
+    if (runSummary_.isEmpty()) return;
+    const QString marked =
+        runSummary_ + QStringLiteral(" \u00B7 ") +
+        QString::fromUtf16(RunSummary::kOutOfDate.data(), qsizetype(RunSummary::kOutOfDate.size()));
+    if (pnlOptions->lblSummary->text() != marked) pnlOptions->lblSummary->setText(marked);
 }
 
 void TForm1::SetTabOrder() {

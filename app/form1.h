@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/vcl/form.h"
+#include "support/result_lines.h"
 
 class ResultListModel;
 class RunOptionsPanel;
@@ -74,6 +75,10 @@ class TForm1 : public TForm {
     ResultListModel& Matches() const { return *matches_; }
     // The number of matches of the last run that got as far as counting them.
     int LastMatchCount() const { return lastMatchCount_; }
+    // How many matches the list shows lines of (all of them, unless the run stopped early).
+    int ListedMatches() const;
+    // Shows the last run's count line (empty: none), which an edit then marks out of date.
+    void ShowRunSummary(const QString& summary);
     // The subject as the run reads it.
     QString SubjectText() const;
 
@@ -89,10 +94,14 @@ class TForm1 : public TForm {
     void ConnectHandlers();
     void SetTabOrder();
 
-    void AddLine(const std::u16string& line);  // one result line at the end of the list
-    int SelectedIndex() const;                 // -1 when no line is selected
+    // One result line at the end of the list, with the match and sub-match it stands for.
+    void AddLine(std::u16string_view line, ResultLines::LinePlace place);
+    int SelectedIndex() const;  // -1 when no line is selected
+
+    void MarkOutOfDate();  // the pattern, the subject or an option changed after the run
 
     ResultListModel* matches_ = nullptr;
+    QString runSummary_;
     int lastMatchCount_ = 0;
     QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };
