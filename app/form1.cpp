@@ -10,11 +10,13 @@
 
 #include "app/application_title.h"
 #include "app/error_box.h"
+#include "app/long_work.h"
 #include "app/match_highlighter.h"
 #include "app/pattern_history_keys.h"
+#include "app/replace_dialog.h"
 #include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
-#include "app/result_menu.h"
+#include "app/result_menu_host.h"
 #include "app/run_options_panel.h"
 #include "app/tester_run.h"
 #include "app/tester_shortcuts.h"
@@ -89,6 +91,23 @@ TForm1& MainForm() {
     if (Form1 == nullptr) throw std::logic_error("Form1 is not set");
     return *Form1;
 }
+
+// What the result menu reaches of the window.
+class FormMenuHost : public ResultMenuHost {
+  public:
+    explicit FormMenuHost(TForm1& form) : form_(form) {}
+    QListView& List() override { return *form_.lstMatches; }
+    const ResultListModel& Lines() override { return form_.Matches(); }
+    QString ValueText() override { return form_.edtValeur->toPlainText(); }
+    void OpenReplace() override { OpenReplaceDialog(form_); }
+    std::unique_ptr<LongWork> StartLongWork() override {
+        return std::make_unique<LongWork>(form_, *form_.pnlOptions->lblSummary,
+                                          *form_.pnlOptions->btnStop);
+    }
+
+  private:
+    TForm1& form_;
+};
 
 }  // namespace
 
@@ -249,7 +268,7 @@ void TForm1::ConnectHandlers() {
     connect(edtPattern, &QLineEdit::textChanged, this, changed);
     connect(pnlOptions->chkIgnoreCase, &QCheckBox::toggled, this, changed);
     connect(pnlOptions->chkMultiline, &QCheckBox::toggled, this, changed);
-    Results = new ResultMenu(*this);
+    Results = CreateResultMenu(std::make_unique<FormMenuHost>(*this));
     History = new PatternHistoryKeys(edtPattern);
 }
 

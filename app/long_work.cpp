@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 LongWork::LongWork(QWidget& window, QLabel& progress, QPushButton& stop)
-    : window_(window), progress_(progress), stop_(stop) {
+    : window_(window), progress_(progress), stop_(stop), textBefore_(progress.text()) {
     clock_.start();
 }
 
@@ -14,6 +14,7 @@ LongWork::~LongWork() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(this);
     stop_.hide();
+    progress_.setText(textBefore_);
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -30,7 +30,8 @@ class LongWork : public QObject {
     static constexpr qint64 kQuietMs = 500;  // work shorter than this looks as it always did
     static constexpr qint64 kPauseEveryMs = 50;
 
-    // `window`: whose input is held back; `progress`: the count line; `stop`: "Arrêter".
+    // `window`: whose input is held back; `progress`: the count line, given its text back at the
+    // end; `stop`: "Arrêter".
     LongWork(QWidget& window, QLabel& progress, QPushButton& stop);
     ~LongWork() override;
 
@@ -63,6 +64,7 @@ class LongWork : public QObject {
     QWidget& window_;
     QLabel& progress_;
     QPushButton& stop_;
+    QString textBefore_;  // the progress line's text, back once the work is over
     QElapsedTimer clock_;
     qint64 nextPause_ = kQuietMs;
     unsigned countdown_ = kStride;
