@@ -61,9 +61,12 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
     const auto progress = [this] {
         return QString::fromStdU16String(RunSummary::ListedSoFar(ListedMatches()));
     };
+    // The view lays all its rows out again after each announcement (QListView reads every
+    // row's index), so a long run announces its lines when they have doubled since the last
+    // time: a few dozen layouts in all, not one per pause.
     const auto showSoFar = [this] {
         matches_->SetDeferred(true);
-        matches_->Flush();
+        if (matches_->Count() >= 2 * matches_->rowCount()) matches_->Flush();
     };
     lastMatchCount_ = ResultLines::EmitLinesAt(
         *matches.get(), [&](const std::u16string& line, ResultLines::LinePlace place) {

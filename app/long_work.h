@@ -28,6 +28,9 @@ class LongWork : public QObject {
     };
 
     static constexpr qint64 kQuietMs = 500;  // work shorter than this looks as it always did
+    // How long work stays quiet (kQuietMs unless changed): tests set 0 so that the first batch
+    // already shows, without depending on the machine's speed.
+    static void SetQuietPeriod(qint64 ms) { quietMs_ = ms; }
     static constexpr qint64 kPauseEveryMs = 50;
 
     // `window`: whose input is held back; `progress`: the count line, given its text back at the
@@ -66,7 +69,8 @@ class LongWork : public QObject {
     QPushButton& stop_;
     QString textBefore_;  // the progress line's text, back once the work is over
     QElapsedTimer clock_;
-    qint64 nextPause_ = kQuietMs;
+    static inline qint64 quietMs_ = kQuietMs;
+    qint64 nextPause_ = quietMs_;
     unsigned countdown_ = kStride;
     bool shown_ = false;
     bool stopAsked_ = false;

@@ -52,6 +52,8 @@ class ResultListModel : public QAbstractListModel {
     // A line as the list shows it, on one row: each line break of a value ("\r\n", "\n", "\r",
     // U+2028, U+2029) becomes the mark U+21B5 (a downwards arrow with a corner leftwards).
     static QString OneRowText(const QString& line);
+    // How many UTF-16 units of line text the list holds (lines formed from places hold none).
+    std::size_t StoredTextUnits() const { return text_.size(); }
     // Every line stored, announced or not.
     int Count() const { return implicitRows_ + static_cast<int>(ends_.size()); }
 
