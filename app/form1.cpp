@@ -244,9 +244,10 @@ void TForm1::ConnectHandlers() {
     connect(btnQuitter, &QPushButton::clicked, this,
             [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
     // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.
+    // A mouse click that changes the selection raises both selectionChanged (on the press) and
+    // clicked (on the release): the line is handled on the first, and the second is left out
+    // for that click. A click on the line already selected raises clicked only.
     const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
-    connect(lstMatches, &QListView::clicked, this, click);
-    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
     // Beside it: the clicked line's span selected in the subject, from the line's place as the
     // list keeps it; edits remove the highlights.
     Highlights = new MatchHighlighter(edtText);
@@ -256,8 +257,20 @@ void TForm1::ConnectHandlers() {
             Highlights->Select(place.match, place.subMatch);
         });
     };
-    connect(lstMatches, &QListView::clicked, this, showSpan);
-    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, showSpan);
+    const auto handleLine = [click, showSpan] {
+        click();
+        showSpan();
+    };
+    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, handleLine] {
+                handledByPress_ = pressing_;
+                handleLine();
+            });
+    connect(lstMatches, &QListView::clicked, this, [this, handleLine] {
+        if (!handledByPress_) handleLine();
+        handledByPress_ = false;
+    });
+    lstMatches->viewport()->installEventFilter(this);
     // A change of what the run searched: the highlights go, the count line says the list is
     // out of date until the next run.
     const auto changed = [this] {
@@ -270,6 +283,18 @@ void TForm1::ConnectHandlers() {
     connect(pnlOptions->chkMultiline, &QCheckBox::toggled, this, changed);
     Results = CreateResultMenu(std::make_unique<FormMenuHost>(*this));
     History = new PatternHistoryKeys(edtPattern);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstMatches->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressing_ = true;
+            handledByPress_ = false;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressing_ = false;
+        }
+    }
+    return TForm::eventFilter(watched, event);
 }
 
 void TForm1::ShowRunSummary(const QString& summary) {

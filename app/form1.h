@@ -84,6 +84,7 @@ class TForm1 : public TForm {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;  // the list's mouse presses
 
   private:
     void CreateControls();
@@ -102,6 +103,8 @@ class TForm1 : public TForm {
 
     ResultListModel* matches_ = nullptr;
     QString runSummary_;
+    bool pressing_ = false;        // a mouse button is down on the list
+    bool handledByPress_ = false;  // this click's line was handled when the selection changed
     int lastMatchCount_ = 0;
     QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };

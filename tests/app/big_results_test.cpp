@@ -10,12 +10,14 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/long_work.h"
 #include "app/match_highlighter.h"
+#include "app/replace_dialog.h"
 #include "app/result_list_model.h"
 #include "app/result_menu.h"
 #include "app/run_options_panel.h"
@@ -224,6 +226,45 @@ TEST_F(BigResults, TheCountLineSaysWhenTheListIsOutOfDate) {
         EXPECT_TRUE(summary->text().startsWith(QString::fromUtf8("1 correspondance \u00B7 ")));
         EXPECT_TRUE(form_->Highlights->Highlighted().empty());
     }
+}
+
+TEST_F(BigResults, CopyingTheReplaceResultIsOffWhileTheDialogShowsAnError) {
+    form_->edtPattern->setText("a**");
+    form_->edtText->setPlainText("abc");
+    ReplaceDialog* dialog = OpenReplaceDialog(*form_);
+    dialog->edtReplacement->setText("x");
+    ASSERT_FALSE(dialog->lblError->text().isEmpty());
+    EXPECT_FALSE(dialog->btnCopy->isEnabled());
+    form_->edtPattern->setText("a");
+    ASSERT_TRUE(dialog->lblError->text().isEmpty());
+    EXPECT_TRUE(dialog->btnCopy->isEnabled());
+}
+
+// A click that changes the selection shows the line's value and span, and a click on the
+// line already selected shows them again.
+TEST_F(BigResults, AClickShowsTheLineAndAClickOnTheSelectedLineShowsItAgain) {
+    RunOn("a(b)", "ab ab");
+    QListView* list = form_->lstMatches;
+    const auto clickRow = [&](int row) {
+        const QRect rect = list->visualRect(form_->Matches().index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    int handled = 0;
+    const auto counted =
+        QObject::connect(form_->edtValeur, &QPlainTextEdit::textChanged, [&] { ++handled; });
+    form_->edtValeur->setPlainText("other");
+    handled = 0;
+    clickRow(2);
+    EXPECT_EQ(form_->edtValeur->toPlainText(), "ab");
+    EXPECT_EQ(handled, 1);
+    form_->edtValeur->setPlainText("other");  // changed behind the list's back
+    handled = 0;
+    clickRow(2);  // the same line: clicked alone handles it
+    EXPECT_EQ(form_->edtValeur->toPlainText(), "ab");
+    EXPECT_EQ(handled, 1);
+    QObject::disconnect(counted);
+    ASSERT_TRUE(form_->Highlights->Selected());
+    EXPECT_EQ(*form_->Highlights->Selected(), (Span{3, 2}));
 }
 
 }  // namespace
