@@ -17,6 +17,7 @@
 #include "app/form1.h"
 #include "app/long_work.h"
 #include "app/match_highlighter.h"
+#include "app/qt_french.h"
 #include "app/replace_dialog.h"
 #include "app/result_list_model.h"
 #include "app/result_menu.h"
@@ -265,6 +266,13 @@ TEST_F(BigResults, AClickShowsTheLineAndAClickOnTheSelectedLineShowsItAgain) {
     QObject::disconnect(counted);
     ASSERT_TRUE(form_->Highlights->Selected());
     EXPECT_EQ(*form_->Highlights->Selected(), (Span{3, 2}));
+}
+
+// Qt's own texts follow the window's language: a line edit's context menu says "Annuler".
+TEST(QtTexts, AreInFrenchOnceTheTranslationIsInstalled) {
+    ASSERT_TRUE(QtFrench::Install(*QCoreApplication::instance()))
+        << "qtbase_fr not found: install qt6-translations-l10n";
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QString::fromUtf8("&Annuler"));
 }
 
 }  // namespace
