@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/regex/adversarial.h"
+#include "bench/regex/data_folder.h"
 #include "bench/regex/memory.h"
 #include "bench/regex/options.h"
 #include "bench/regex/own_workloads.h"
@@ -125,8 +126,7 @@ int RunHarness(const Options& o) {
 
 int RunTable(const Options& o) {
     const std::vector<std::string> data_dirs =
-        o.data_dirs.empty() ? std::vector<std::string>{VANTELLO_BENCH_DEFAULT_DATA_DIR}
-                            : o.data_dirs;
+        o.data_dirs.empty() ? std::vector<std::string>{DefaultDataFolder()} : o.data_dirs;
     std::vector<std::string> tables;
     for (const auto& dir : data_dirs) {
         const auto found = WorkloadTables(dir);

@@ -13,8 +13,10 @@ Table mode (every workload of <data>/workloads.tsv and <data>/workloads-*.tsv, e
                  [--time-cap-ms N] [--max-runs N] [--rounds N] [--timeout-ms N] [--in-process]
                  [--list]
   --data DIR        folder with workloads.tsv, any further workloads-*.tsv tables and the
-                    haystacks they name (default: the shared bench-data folder beside the
-                    repository); repeat it to add the tables of several folders
+                    haystacks they name; repeat it to add the tables of several folders
+                    (default: the first that exists of bench/data in the source tree,
+                    ../share/vantello/bench-data from the program's folder, and the shared
+                    bench-data folder beside the repository)
   --only W1,W2      run only these workloads
   --engines E1,E2   run only these engines (vantello, std-regex, pcre2-8-jit,
                     pcre2-16-jit, pcre2-interp, re2, v8)
