@@ -1,7 +1,7 @@
 // Error numbers and their descriptions: the one table of engine error texts.
 // Keep in sync with kEngineMessages in regex_layer/regex_exception.cpp, which gives the same
 // texts for the numbers the layer receives from the engine's COM server.
-#include "engine/pattern.h"
+#include "engine/error.h"
 
 namespace vantello::engine {
 

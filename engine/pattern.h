@@ -1,71 +1,82 @@
 // The regular-expression engine of Vantello: the VBScript RegExp flavour (ECMAScript 3rd edition
 // patterns with the lenient grammar of the later editions' Annex B) over UTF-16 code units.
-//
-// Pipeline (one file per stage):
-//   parser.cpp       pattern text  -> syntax tree (syntax_tree.h)
-//   compiler.cpp     syntax tree   -> program (program.h, opcodes.h)
-//   literal_facts.cpp program      -> facts used to skip ahead (prefix, first units, anchoring)
-//   instruction.h    what each instruction accepts; program_analysis.h: the graph analyses
-//   search.cpp       the one place that decides how a search runs
-//   prefilter.cpp    skip-ahead to candidate starts; unit_scan.cpp: its vectorised scans
-//   lazy_dfa.cpp     match bounds by a lazy DFA (dfa_pool.cpp keeps its states between
-//                    searches); span_captures.cpp fills their captures
-//   backtrack.cpp    the backtracking matcher (memoised: linear without backreferences);
-//                    required_units.cpp: past which position no match can start
-//   pike_vm.cpp      the breadth-first matcher for long subjects (bounded memory)
-//   lookahead_table.cpp  lookahead outcomes for a whole subject in one right-to-left pass
-//   trailing_lookahead.cpp  lookaheads at the pattern's end run in line, for the lazy DFA
-//   pattern.cpp      this class: compile, search, global iteration; replace.cpp: $ tokens
-//   check.h          the engine's invariant checks (on in Debug, sanitizer and fuzzing builds)
-//
 // No Qt, no COM. Everything here is immutable after Compile and safe to share between threads.
+//
+// The public face is this header with error.h, flags.h, search.h and replace.h; the engine's own
+// tools and tests reach further. Map of the units, one folder per role:
+//
+//   pattern.cpp        this class: compile (parse, compile, literal facts), search, global
+//   iteration search.cpp         the strategy: the one place that decides how a search runs
+//   replace.cpp        the replacement text's $ tokens
+//   error.cpp          error numbers, their texts and the Error exception
+//   flags.h            the pattern's flags
+//   check.h            the engine's invariant checks (on in Debug, sanitizer and fuzzing builds)
+//
+//   syntax/            pattern text -> syntax tree
+//     parser           pattern text -> syntax tree, with the flavour's syntax errors
+//     syntax_tree      the tree the parser builds and the compiler reads
+//     char_class       sets of code units: classes, class escapes and '.'
+//     canonicalize     IgnoreCase: the flavour's Canonicalize and case closures
+//     case_table.inc   its generated table (tools/gen_case_table.js)
+//
+//   program/           syntax tree -> program, and what is known about a program
+//     compiler         syntax tree -> program (repeats expanded, IgnoreCase resolved, memo layout)
+//     opcodes.h        the one list of instructions
+//     program          the compiled program shared by every matcher
+//     instruction      what each instruction accepts or asserts at a position
+//     program_analysis the instruction graph's edges, joins and lookahead bodies
+//     required_units   units every match holds: past which position no match can start
+//     trailing_lookahead  lookaheads at the pattern's end run in line, for the lazy DFA
+//
+//   prefilter/         skip-ahead to candidate starts (no false negatives)
+//     literal_facts    what every match looks like at its start, worked out at compile time
+//     prefilter        picks and runs the cheapest skip-ahead the facts allow
+//     literal_set      a few dozen literals at once (Teddy nibble tables)
+//     lead_scan        two to four rare literals by their first three units
+//     pair_screen      a vector screen in front of the first-two-units pair test
+//     inner_literal    a literal after runs of classes: scan for it, step back over the runs
+//     window_filter    rejects candidates with no required literal within the match's reach
+//
+//   matchers/          find a match (its bounds, its captures)
+//     lazy_dfa         match bounds by a lazy DFA (forward end, reverse start)
+//     dfa_pool         keeps a program's DFA states between searches
+//     keep_computed.h  a compiler barrier for the table-driven scan loops
+//     span_captures    the captures of a match whose bounds are known (bit-state backtracker)
+//     one_pass         the captures in one forward scan, for one-pass programs
+//     backtrack        the backtracker (memoised: linear without backreferences)
+//     backtrack_plan   its straight-line attempts for programs that never choose
+//     backref_memo     its set of failed states for programs with backreferences
+//     pike_vm          the breadth-first matcher for long subjects (bounded memory)
+//     lookahead_table  lookahead outcomes for a whole subject in one right-to-left pass
+//     class_run        patterns that are one class repeated: the match by a scan
+//     anchored_literals  literals held to line starts or ends: each branch tested in place
+//
+//   simd/              vectorised scans over UTF-16 text (run-time picked AVX-512BW, AVX2, SSE2)
+//     unit_scan        a unit, a few units, a string of units, a string of unit choices
+//     choice_finder    the case-insensitive substring search (unit_scan.h's ChoiceFinder)
+//     range_scan       the backtracker's hot loops over a few unit ranges
+//     count_dispatch.h one instantiation per count of units
+//
+//   com/               the engine's COM server (RegExp, Match, SubMatches)
+//   tools/             gen_case_table.js
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/error.h"
+#include "engine/flags.h"
+
 namespace vantello::engine {
-
-enum Flags : unsigned { kNone = 0, kIgnoreCase = 1, kMultiline = 2 };
-
-// Error numbers of the flavour (the COM layer reports them as HRESULT 0x800A0000 + number).
-// Their texts: ErrorDescription (error.cpp).
-inline constexpr int kErrOutOfMemory = 7;
-inline constexpr int kErrSyntax = 5017;
-inline constexpr int kErrUnexpectedQuantifier = 5018;
-inline constexpr int kErrExpectedBracket = 5019;
-inline constexpr int kErrExpectedParen = 5020;
-inline constexpr int kErrInvalidRange = 5021;
-// Our own: the search would need more work than its bound (SearchLimits::max_work).
-inline constexpr int kErrTooComplex = 5090;
 
 // The work bound of a search unless its settings say otherwise (search.h, SearchLimits): about
 // one to two seconds of the matchers' work on the development machine.
 inline constexpr std::uint64_t kDefaultMaxWork = 1'000'000'000;
-
-// The description of an error number (ASCII); empty for a number we do not define.
-std::string_view ErrorDescription(int number);
-
-// A compile or match failure. For pattern errors offset() is the code-unit offset of the fault:
-// the offending character, the start of the offending construct, or the pattern's length when a
-// closing ']' or ')' is missing. Match-time errors carry kNoOffset.
-class Error : public std::runtime_error {
-  public:
-    static constexpr std::size_t kNoOffset = std::size_t(-1);
-    explicit Error(int number, std::size_t offset = kNoOffset);
-    int number() const noexcept { return number_; }
-    std::size_t offset() const noexcept { return offset_; }
-
-  private:
-    int number_;
-    std::size_t offset_;
-};
 
 // Work done by a search: instructions executed by the matchers. For no-hang tests and benchmarks.
 struct SearchStats {

@@ -59,20 +59,20 @@
 
 #include <algorithm>
 
-#include "engine/anchored_literals.h"
-#include "engine/backtrack.h"
 #include "engine/check.h"
-#include "engine/class_run.h"
-#include "engine/dfa_pool.h"
-#include "engine/lazy_dfa.h"
-#include "engine/literal_facts.h"
-#include "engine/literal_set.h"
-#include "engine/lookahead_table.h"
-#include "engine/one_pass.h"
-#include "engine/pike_vm.h"
-#include "engine/span_captures.h"
-#include "engine/unit_scan.h"
-#include "engine/window_filter.h"
+#include "engine/matchers/anchored_literals.h"
+#include "engine/matchers/backtrack.h"
+#include "engine/matchers/class_run.h"
+#include "engine/matchers/dfa_pool.h"
+#include "engine/matchers/lazy_dfa.h"
+#include "engine/matchers/lookahead_table.h"
+#include "engine/matchers/one_pass.h"
+#include "engine/matchers/pike_vm.h"
+#include "engine/matchers/span_captures.h"
+#include "engine/prefilter/literal_facts.h"
+#include "engine/prefilter/literal_set.h"
+#include "engine/prefilter/window_filter.h"
+#include "engine/simd/unit_scan.h"
 
 namespace vantello::engine {
 namespace {

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/backtrack.h"
-#include "engine/dfa_pool.h"
-#include "engine/inner_literal.h"
-#include "engine/lazy_dfa.h"
+#include "engine/matchers/backtrack.h"
+#include "engine/matchers/dfa_pool.h"
+#include "engine/matchers/lazy_dfa.h"
 #include "engine/pattern.h"
-#include "engine/prefilter.h"
-#include "engine/program.h"
+#include "engine/prefilter/inner_literal.h"
+#include "engine/prefilter/prefilter.h"
+#include "engine/program/program.h"
 
 namespace vantello::engine {
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env node
-// Generates engine/case_table.inc: the IgnoreCase Canonicalize mapping of the flavour, as runs of
-// code units that share one offset. Canonicalize(u) is the single code unit that
+// Generates engine/syntax/case_table.inc: the IgnoreCase Canonicalize mapping of the flavour, as
+// runs of code units that share one offset. Canonicalize(u) is the single code unit that
 // String.prototype.toUpperCase gives for u, except that a result of another length, or a non-ASCII
 // unit mapping to an ASCII one, leaves u unchanged.
 //
-// Usage: node engine/tools/gen_case_table.js > engine/case_table.inc
+// Usage: node engine/tools/gen_case_table.js > engine/syntax/case_table.inc
 'use strict';
 
 function canonicalize(u) {

@@ -1,7 +1,7 @@
 // Literals held to Multiline line starts and ends: which programs take the candidate tests, what
 // a global search through them finds (the same as the backtracker on random texts of short lines,
 // \r\n and lone \r included), and the hand-over to the DFA where the tests re-read the text.
-#include "engine/anchored_literals.h"
+#include "engine/matchers/anchored_literals.h"
 
 #include <gtest/gtest.h>
 

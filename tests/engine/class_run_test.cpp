@@ -2,7 +2,7 @@
 // on random texts long enough for the sixteen-unit rounds (ASCII blocks, blocks with other
 // units: Latin-1, Cyrillic, surrogates; the text's end), and every scan level the CPU has finds
 // the same runs. Which programs take the scan at all.
-#include "engine/class_run.h"
+#include "engine/matchers/class_run.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/pike_vm.h"
-#include "engine/program.h"
+#include "engine/matchers/pike_vm.h"
+#include "engine/program/program.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

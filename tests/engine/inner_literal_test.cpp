@@ -3,7 +3,7 @@
 // around runs cut by other units and where a later occurrence's runs hold an earlier one. The
 // semantics table runs the automatic search, which uses it, against the forced matchers, which
 // do not.
-#include "engine/inner_literal.h"
+#include "engine/prefilter/inner_literal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // long runs. Dense stretches (next_candidate skips little, so the DFA stops asking it), long
 // sparse ones (asked again after a while), long runs of match states ([\s\S]*, \w+), states
 // skipped over by a vectorised search (.*, [ -]+) and start pcs reached by older threads ((ab)*c).
-#include "engine/lazy_dfa.h"
+#include "engine/matchers/lazy_dfa.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

@@ -1,7 +1,7 @@
 // The lead scan: which literal sets get one, and that every vector level finds the same starts
 // as a plain loop, from every starting position, near the text's end and with units beyond
 // ASCII. The semantics table runs patterns that use it through every matcher.
-#include "engine/lead_scan.h"
+#include "engine/prefilter/lead_scan.h"
 
 #include <gtest/gtest.h>
 

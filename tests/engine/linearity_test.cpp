@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

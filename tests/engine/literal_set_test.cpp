@@ -4,7 +4,7 @@
 // and the text's end, and units whose low byte is a literal's but whose high byte is not; sets
 // of more than 16 literals (the hashed search) among them.
 // Which patterns get a literal set, and whether it is the whole pattern.
-#include "engine/literal_set.h"
+#include "engine/prefilter/literal_set.h"
 
 #include <gtest/gtest.h>
 

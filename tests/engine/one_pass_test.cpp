@@ -1,7 +1,7 @@
 // The one-pass matcher: which programs it takes, its hand-over to the DFA on lines longer than an
 // attempt's window, and the work bound when forced. Its results are checked against the other
 // matchers on the whole semantics table (semantics_test.cpp).
-#include "engine/one_pass.h"
+#include "engine/matchers/one_pass.h"
 
 #include <gtest/gtest.h>
 

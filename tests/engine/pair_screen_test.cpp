@@ -2,7 +2,7 @@
 // rounds never drop a position the pair test keeps, on texts with units beyond ASCII, at every
 // starting position and near the text's end. The semantics table runs patterns with a screen
 // through every matcher.
-#include "engine/pair_screen.h"
+#include "engine/prefilter/pair_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/literal_facts.h"
 #include "engine/pattern.h"
+#include "engine/prefilter/literal_facts.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

@@ -1,12 +1,12 @@
 // Syntax: the error number and offset of every kind of bad pattern (the first fault from the left
 // decides), the lenient forms that must compile, and patterns nested 100,000 levels deep.
-#include "engine/parser.h"
+#include "engine/syntax/parser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

@@ -2,7 +2,7 @@
 // around the 8-unit block edges, units that a signed compare or a wrapping subtraction could
 // confuse (0x8000, 0xFFFF, the units next to each range); every \b and \B edge of 64-unit
 // blocks.
-#include "engine/range_scan.h"
+#include "engine/simd/range_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Required units: which sets the analysis finds (every match holds a unit of each), and that a
 // backreference search stops at the last of them instead of trying every start before it.
-#include "engine/required_units.h"
+#include "engine/program/required_units.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/pattern.h"
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "engine/search.h"
 #include "tests/engine/test_util.h"
 

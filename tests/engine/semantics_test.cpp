@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "engine/lazy_dfa.h"
-#include "engine/one_pass.h"
-#include "engine/pike_vm.h"
-#include "engine/span_captures.h"
+#include "engine/matchers/lazy_dfa.h"
+#include "engine/matchers/one_pass.h"
+#include "engine/matchers/pike_vm.h"
+#include "engine/matchers/span_captures.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

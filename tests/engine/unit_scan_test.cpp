@@ -3,7 +3,7 @@
 // every 2-byte alignment within a 64-byte line (the wide scans align their main loop and end
 // in a masked or overlapping block); units that a zero-filled lane or a signed compare could
 // confuse; texts that end where their heap block ends, for AddressSanitizer builds.
-#include "engine/unit_scan.h"
+#include "engine/simd/unit_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // verdicts at the window's edges.
 // The semantics table runs the automatic search, which uses it, against the forced matchers,
 // which do not.
-#include "engine/window_filter.h"
+#include "engine/prefilter/window_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/parser.h"
-#include "engine/program.h"
+#include "engine/program/program.h"
+#include "engine/syntax/parser.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {

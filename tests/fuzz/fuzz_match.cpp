@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/lazy_dfa.h"
-#include "engine/one_pass.h"
-#include "engine/parser.h"
+#include "engine/matchers/lazy_dfa.h"
+#include "engine/matchers/one_pass.h"
+#include "engine/matchers/pike_vm.h"
 #include "engine/pattern.h"
-#include "engine/pike_vm.h"
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "engine/search.h"
+#include "engine/syntax/parser.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_matcher.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/pattern.h"
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace vantello;

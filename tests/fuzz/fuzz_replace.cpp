@@ -7,7 +7,7 @@
 #include <span>
 
 #include "engine/pattern.h"
-#include "engine/program.h"
+#include "engine/program/program.h"
 #include "engine/search.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/canonicalize.h"
+#include "engine/syntax/canonicalize.h"
 
 namespace vantello::fuzz {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/syntax_tree.h"
+#include "engine/syntax/syntax_tree.h"
 
 namespace vantello::fuzz {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/pattern.h"
-#include "engine/program.h"
 #include "engine/search.h"
 #include "regex_layer/regex_exception.h"
 
@@ -57,7 +56,7 @@ std::size_t PatternSearch::ForEachMatch(std::u16string_view subject, bool all,
     std::unique_ptr<engine::Searcher> searcher;
     try {
         program = regex_->ProgramFor(subject.size());
-        slots.resize(program->SlotCount());
+        slots.resize(2 * (std::size_t(regex_->groupCount()) + 1));
         // One searcher for the whole subject, as the engine's own global search keeps one: its
         // per-subject work (lookahead table, work budget) is done and counted once.
         searcher = std::make_unique<engine::Searcher>(*program, subject,
