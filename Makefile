@@ -7,6 +7,8 @@ BUILD ?= build
 SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Options for `make bench`, e.g. BENCH_FLAGS="--quick --data DIR --data DIR2".
+BENCH_FLAGS ?=
 
 .PHONY: deps build run test sanitize bench fuzz install package clean
 
@@ -36,7 +38,7 @@ bench:
 	@bash scripts/install-deps.sh build bench
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target vantello-bench
-	$(BUILD)/bench/vantello-bench
+	$(BUILD)/bench/vantello-bench $(BENCH_FLAGS)
 
 install: build
 	cmake --install $(BUILD)
