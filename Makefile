@@ -2,7 +2,7 @@
 #   make run   installs what is missing, builds and starts the window
 #   make test  installs what is missing, builds and runs every test
 # Other targets: build, bench, sanitize (ASan/UBSan build of the non-GUI tests), fuzz, install,
-# package (the Debian package vantello_<version>_<arch>.deb in $(BUILD)), clean.
+# package (the Debian packages vantello and vantello-match, .deb files in $(BUILD)), clean.
 BUILD ?= build
 SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
