@@ -18,6 +18,7 @@
 #include "app/result_list_model.h"
 #include "app/result_menu_host.h"
 #include "app/run_options_panel.h"
+#include "app/subject_file_loading.h"
 #include "app/tester_run.h"
 #include "app/tester_shortcuts.h"
 #include "app/window_texts.h"
@@ -241,6 +242,7 @@ void TForm1::ConnectHandlers() {
     // The described run, with the tester's additions around it.
     connect(btnGO, &QPushButton::clicked, this, [this] { TesterRun::Run(*this); });
     TesterShortcuts::Install(*this);
+    SubjectFileLoading::Install(*this);
     connect(btnQuitter, &QPushButton::clicked, this,
             [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
     // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.

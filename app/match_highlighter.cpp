@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "app/highlight_colours.h"
 #include "platform/com/variant.h"
 #include "regex_layer/regex.h"
 
@@ -11,9 +12,6 @@ namespace {
 
 // At most this many matches are drawn in one view (a view holds far fewer characters).
 constexpr int kMostPerView = 20000;
-
-const QColor kMatchBackground(255, 236, 140);     // every match
-const QColor kSelectedBackground(120, 190, 255);  // the clicked line's span
 
 QTextEdit::ExtraSelection Mark(QPlainTextEdit* field, MatchHighlighter::Span span,
                                const QColor& colour) {
@@ -147,8 +145,10 @@ void MatchHighlighter::Repaint() {
         visible.clear();
     }
     QList<QTextEdit::ExtraSelection> marks;
-    for (const Span& span : visible) marks << Mark(subject_, span, kMatchBackground);
-    if (selected_) marks << Mark(subject_, *selected_, kSelectedBackground);
+    // Chosen at each paint, so that a change of palette shows at the next one.
+    const HighlightColours::Shades shades = HighlightColours::For(subject_->palette());
+    for (const Span& span : visible) marks << Mark(subject_, span, shades.match);
+    if (selected_) marks << Mark(subject_, *selected_, shades.selected);
     shown_ = std::move(visible);
     subject_->setExtraSelections(marks);
 }
