@@ -6,11 +6,13 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/qt_french.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QtFrench::Install(application);  // without the translation Qt's texts stay in English
     const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));

@@ -50,7 +50,15 @@ void MatchHighlighter::Show(std::u16string_view pattern, VBScriptRegex::TRegexOp
     Repaint();
 }
 
+void MatchHighlighter::Show(SharedRunPlaces places) {
+    Clear();
+    places_ = std::move(places);
+    count_ = places_ ? places_->Table().count : 0;
+    Repaint();
+}
+
 void MatchHighlighter::Clear() {
+    places_.reset();
     matches_ = nullptr;
     count_ = 0;
     selected_.reset();
@@ -61,6 +69,10 @@ void MatchHighlighter::Clear() {
 }
 
 MatchHighlighter::Span MatchHighlighter::MatchSpan(int index) const {
+    if (places_) {
+        const VBScriptRegex::MatchTable& table = places_->Table();
+        return {table.Start(index), table.End(index) - table.Start(index)};
+    }
     const com::ComPtr<VBScriptRegex::IMatch> match = matches_->GetItem(index);
     return {match->GetFirstIndex(), match->GetLength()};
 }
@@ -69,6 +81,13 @@ MatchHighlighter::Span MatchHighlighter::MatchSpan(int index) const {
 // leaves a guess: the first occurrence of that text inside its match.
 std::optional<MatchHighlighter::Span> MatchHighlighter::SubMatchSpan(int match,
                                                                      int subMatch) const {
+    if (places_) {
+        const VBScriptRegex::MatchTable& table = places_->Table();
+        if (subMatch >= table.groupCount) return std::nullopt;
+        const std::int32_t start = table.GroupStart(match, subMatch);
+        if (start < 0) return std::nullopt;
+        return Span{start, table.GroupEnd(match, subMatch) - start};
+    }
     const com::ComPtr<VBScriptRegex::IMatch> item = matches_->GetItem(match);
     const com::ComPtr<VBScriptRegex::ISubMatches> subMatches = item->GetSubMatches();
     const com::Variant value = subMatches->GetItem(subMatch);
@@ -85,7 +104,7 @@ std::optional<MatchHighlighter::Span> MatchHighlighter::SubMatchSpan(int match,
 }
 
 void MatchHighlighter::Select(int match, int subMatch) {
-    if (!matches_ || match < 0 || match >= count_) return;
+    if (!Showing() || match < 0 || match >= count_) return;
     try {
         selected_ = subMatch < 0 ? std::optional(MatchSpan(match)) : SubMatchSpan(match, subMatch);
     } catch (...) {
@@ -102,7 +121,7 @@ void MatchHighlighter::Select(int match, int subMatch) {
 }
 
 void MatchHighlighter::Repaint() {
-    if (!matches_) return;
+    if (!Showing()) return;
     const int first = subject_->cursorForPosition(QPoint(0, 0)).position();
     const QRect view = subject_->viewport()->rect();
     const int last = subject_->cursorForPosition(view.bottomRight()).position();

@@ -4,7 +4,8 @@
 # Usage: scripts/install-deps.sh [build|run|bench|fuzz|format|package|x11check]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libqt6svg6 nlohmann-json3-dev libcli11-dev nodejs)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libqt6svg6 nlohmann-json3-dev libcli11-dev nodejs
+          qt6-translations-l10n)  # Qt's own texts (dialogs, context menus) in French
 for extra in "$@"; do
   case "$extra" in
     build) ;;
