@@ -23,8 +23,9 @@ class TForm1;
 class DetailsMatchModel;
 
 class DetailsWindow : public QWidget {
-  public:
-    explicit DetailsWindow(TForm1& form);
+    Q_OBJECT  // so that findChild<DetailsWindow*> finds this window and no other widget
+
+        public : explicit DetailsWindow(TForm1& form);
     ~DetailsWindow() override;
 
     QTabWidget* tabs;
