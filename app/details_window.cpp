@@ -157,7 +157,9 @@ void DetailsWindow::BuildCheatSheetTab() {
     }
     tblCheatSheet->resizeColumnToContents(0);
     tblCheatSheet->resizeColumnToContents(2);
-    tblCheatSheet->resizeRowsToContents();
+    // One line per row, so that the whole summary fits on one screen.
+    tblCheatSheet->setWordWrap(false);
+    tblCheatSheet->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     tabs->addTab(tblCheatSheet, QStringLiteral("Aide-mémoire"));
     connect(tblCheatSheet, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column != 2) return;
