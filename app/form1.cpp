@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/application_title.h"
+#include "app/details_window.h"
 #include "app/error_box.h"
 #include "app/long_work.h"
 #include "app/match_highlighter.h"
@@ -101,6 +102,7 @@ class FormMenuHost : public ResultMenuHost {
     const ResultListModel& Lines() override { return form_.Matches(); }
     QString ValueText() override { return form_.edtValeur->toPlainText(); }
     void OpenReplace() override { OpenReplaceDialog(form_); }
+    void OpenDetails() override { OpenDetailsWindow(form_); }
     std::unique_ptr<LongWork> StartLongWork() override {
         return std::make_unique<LongWork>(form_, *form_.pnlOptions->lblSummary,
                                           *form_.pnlOptions->btnStop);

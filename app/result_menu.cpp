@@ -179,9 +179,12 @@ void ResultMenu::ShowMenu(const QPoint& at) {
     menu.addSeparator();
     QAction* replace = menu.addAction(QStringLiteral("Remplacer…"));
     replace->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_R));
+    QAction* details = menu.addAction(QStringLiteral("Détails…"));
+    details->setShortcut(QKeySequence(Qt::Key_F1));
     const QAction* chosen = menu.exec(list.viewport()->mapToGlobal(at));
     if (chosen == copyValue) CopyValue();
     if (chosen == copyAll) CopyAllLines();
     if (chosen == saveAs) SaveAs();
     if (chosen == replace) host_->OpenReplace();
+    if (chosen == details) host_->OpenDetails();
 }

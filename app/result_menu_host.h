@@ -18,6 +18,7 @@ class ResultMenuHost {
     virtual const ResultListModel& Lines() = 0;
     virtual QString ValueText() = 0;
     virtual void OpenReplace() = 0;
+    virtual void OpenDetails() = 0;
     // Long work with the window's progress line and "Arrêter" (see LongWork).
     virtual std::unique_ptr<LongWork> StartLongWork() = 0;
 };
