@@ -62,7 +62,7 @@ class Compiler {
     std::unique_ptr<Program> Run() {
         ComputeNullable();
         program_->min_match_length = std::uint32_t(std::min<std::uint64_t>(
-            min_length_[pattern_.root.get()], std::numeric_limits<std::uint32_t>::max()));
+            Facts(pattern_.root.get()).min_length, std::numeric_limits<std::uint32_t>::max()));
         EmitTree(pattern_.root.get());
         Emit(Opcode::kMatch);
         LayOutMemo();
@@ -126,33 +126,33 @@ class Compiler {
                     nullable = false;
                     break;
                 case NodeKind::kGroup:
-                    nullable = nullable_[node->children[0].get()];
+                    nullable = Facts(node->children[0].get()).nullable;
                     break;
                 case NodeKind::kConcat:
                     nullable = true;
                     for (const NodePtr& c : node->children)
-                        nullable = nullable && nullable_[c.get()];
+                        nullable = nullable && Facts(c.get()).nullable;
                     break;
                 case NodeKind::kAlternation:
                     for (const NodePtr& c : node->children)
-                        nullable = nullable || nullable_[c.get()];
+                        nullable = nullable || Facts(c.get()).nullable;
                     break;
                 case NodeKind::kRepeat:
-                    nullable = node->min == 0 || nullable_[node->children[0].get()];
+                    nullable = node->min == 0 || Facts(node->children[0].get()).nullable;
                     repetition_.emplace(node, RepetitionOf(node));
                     break;
                 default:
                     nullable = true;
                     break;  // empty, assertions, lookaheads, backreferences
             }
-            nullable_[node] = nullable;
-            SizeUp(node);
+            SizeUp(node, nullable);
         }
     }
 
     // The node's instruction count (an estimate a few instructions high per node) and shortest
     // match, from its children's; for a repeat, whether its copies fit the expansion budget.
-    void SizeUp(const Node* node) {
+    void SizeUp(const Node* node, bool nullable) {
+        if (IsLeaf(node)) return;                               // Facts() knows them
         constexpr std::uint64_t kCap = std::uint64_t(1) << 40;  // saturation, far past any limit
         std::uint64_t size = 0, shortest = 0;
         switch (node->kind) {
@@ -167,23 +167,23 @@ class Compiler {
             case NodeKind::kLookahead:
                 size = 2;
                 for (const NodePtr& c : node->children) {
-                    size = std::min(kCap, size + size_[c.get()]);
-                    shortest = std::min(kCap, shortest + min_length_[c.get()]);
+                    size = std::min(kCap, size + Facts(c.get()).size);
+                    shortest = std::min(kCap, shortest + Facts(c.get()).min_length);
                 }
                 if (node->kind == NodeKind::kLookahead) shortest = 0;
                 break;
             case NodeKind::kAlternation:
                 shortest = kCap;
                 for (const NodePtr& c : node->children) {
-                    size = std::min(kCap, size + size_[c.get()] + 2);
-                    shortest = std::min(shortest, min_length_[c.get()]);
+                    size = std::min(kCap, size + Facts(c.get()).size + 2);
+                    shortest = std::min(shortest, Facts(c.get()).min_length);
                 }
                 break;
             case NodeKind::kRepeat: {
                 Repetition& r = repetition_.at(node);
-                shortest = std::min(kCap, min_length_[r.body] * r.min);
-                if (size_[r.body] == 0 || r.max == 0) break;   // no copy emits anything
-                const std::uint64_t body = size_[r.body] + 3;  // with a Split and check marks
+                shortest = std::min(kCap, Facts(r.body).min_length * r.min);
+                if (Facts(r.body).size == 0 || r.max == 0) break;   // no copy emits anything
+                const std::uint64_t body = Facts(r.body).size + 3;  // with a Split and check marks
                 const std::uint64_t copies =
                     r.max == Node::kUnbounded ? std::uint64_t(r.min) + 1 : r.max;
                 const std::uint64_t extra = copies > 1 ? std::min(kCap, body * (copies - 1)) : 0;
@@ -201,8 +201,7 @@ class Compiler {
                 size = 1;  // assertions, backreferences
                 break;
         }
-        size_[node] = size;
-        min_length_[node] = shortest;
+        facts_[node] = NodeFacts{nullable, size, shortest};
     }
 
     // Needs the repetitions and nullability of the node's descendants (post-order).
@@ -220,7 +219,7 @@ class Compiler {
             }
         }
         if (r.max == Node::kUnbounded) return r;
-        if (nullable_[r.body]) {
+        if (Facts(r.body).nullable) {
             // Past the min each iteration must consume a unit (an empty one is rejected): a
             // subject no longer than the cap leaves room for fewer than max - min of them.
             const std::uint32_t span = r.max - r.min;
@@ -360,7 +359,7 @@ class Compiler {
             r.min = 0;
         }
         const Node* body = r.body;
-        const bool nullable = nullable_[body];
+        const bool nullable = Facts(body).nullable;
         const bool unbounded = r.max == Node::kUnbounded;
         // A non-nullable unbounded loop with min >= 1 uses its last required copy as the body.
         const bool plus_loop = unbounded && !nullable && r.min >= 1;
@@ -455,7 +454,7 @@ class Compiler {
             t.mark = Emit(Opcode::kSplit);
             SetSplitPreference(t.mark, Pc(), greedy);
             Emit(Opcode::kCounterBelowMax, t.counter);
-            if (nullable_[r.body] && max > r.min) {
+            if (Facts(r.body).nullable && max > r.min) {
                 t.reg = program_->register_count++;
                 Emit(Opcode::kSetMark, t.reg);
                 t.saved_region = region_;
@@ -528,10 +527,23 @@ class Compiler {
     const ParsedPattern& pattern_;
     const CompileOptions options_;
     std::unique_ptr<Program> program_;
-    std::unordered_map<const Node*, bool> nullable_;
     std::unordered_map<const Node*, Repetition> repetition_;
-    std::unordered_map<const Node*, std::uint64_t> size_;        // instructions, estimated
-    std::unordered_map<const Node*, std::uint64_t> min_length_;  // shortest match
+    // Per node: whether it can match the empty string, its instructions (estimated) and its
+    // shortest match. Only inner nodes are kept: a pattern is mostly leaves (a literal of a
+    // million units is a million of them), whose facts need no lookup.
+    struct NodeFacts {
+        bool nullable;
+        std::uint64_t size;
+        std::uint64_t min_length;
+    };
+    static bool IsLeaf(const Node* node) { return node->children.empty(); }
+    NodeFacts Facts(const Node* node) const {
+        if (!IsLeaf(node)) return facts_.at(node);
+        const bool unit = node->kind == NodeKind::kChar || node->kind == NodeKind::kClass;
+        // The empty node emits nothing; an assertion or a backreference one instruction.
+        return NodeFacts{!unit, node->kind == NodeKind::kEmpty ? 0u : 1u, unit ? 1u : 0u};
+    }
+    std::unordered_map<const Node*, NodeFacts> facts_;
     std::uint64_t expansion_left_;
     std::uint32_t region_ = Program::kNone;
     bool ignore_case_ = false;
