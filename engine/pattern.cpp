@@ -71,6 +71,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
         if (bounds->dfa_supported) program->bounds_program = std::move(bounds);
     }
     program->facts = ComputeLiteralFacts(*program);
+    program->facts.min_length = std::max(program->facts.min_length, program->min_match_length);
     program->lookahead_depth = LookaheadDepth(*program);
     AddDfaFacts(*program);
     if (program->dfa_supported) {
@@ -109,7 +110,8 @@ Pattern Pattern::Compile(std::u16string_view pattern, unsigned flags) {
         ParsedPattern parsed = Parse(pattern);
         std::shared_ptr<const Program> program = Build(parsed, flags, {});
         std::shared_ptr<CappedPrograms> capped;
-        if (program->cappable_count > 0 && program->code.size() >= kCappingWorthwhileSize) {
+        if (program->cappable_count > 0 &&
+            (program->code.size() >= kCappingWorthwhileSize || program->has_counters())) {
             capped = std::make_shared<CappedPrograms>();
             capped->tree = std::move(parsed);
             capped->flags = flags;

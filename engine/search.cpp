@@ -105,7 +105,8 @@ std::uint64_t LineFailuresAllowed(std::size_t position) {
 Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherChoice choice,
                    const SearchLimits& limits)
     : program_(program), subject_(subject), limits_(limits), prefilter_(program.facts, subject) {
-    if (program.has_backrefs) {
+    // Backreferences and counted repeats: the backtracker alone, its work counted as it goes.
+    if (program.has_backrefs || program.has_counters()) {
         step_budget_ = limits.max_work;
         // A match holds a unit of each required set at its start or later: none starts past
         // the last unit of any set.
@@ -190,7 +191,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     // A search that a matcher linear in program x subject would run is refused before the work
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
-    if (program.has_backrefs) return;
+    if (program.has_backrefs || program.has_counters()) return;
     if (!use_dfa_ && !use_bounds_ && !literal_only_ && !literal_set_only_ && !folded_only_ &&
         !class_run_only_)
         RefuseBeyondBound(subject.size());

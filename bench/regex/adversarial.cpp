@@ -1,7 +1,8 @@
 // vantello-bench --adversarial: each search that used to freeze the tool or exhaust memory, run
 // with the default work bound as the window and vantello-match run it. Each case runs in a forked
 // child (pattern and subject built there), so that its peak resident set size (getrusage
-// ru_maxrss) is its own; the time covers compiling and the first search (Global off). The
+// ru_maxrss) is its own; the time covers compiling and the first search (Global off), and the
+// compile alone is shown beside it. The
 // limits checked: an answer or an error within 2 s, a peak under 1 GB.
 #include "bench/regex/adversarial.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/regex/child_process.h"
 #include "engine/pattern.h"
@@ -101,6 +103,33 @@ const AdversarialCase kCases[] = {
      [] { return Alphanumerics185() + u"\n!"; }},
 };
 
+// Counted repeats whose copies would not fit a program (compiled as counters), the same nested,
+// and a pattern of a million literal units: the compile column shows their compile time alone.
+const AdversarialCase kCountCases[] = {
+    {"a{0,4000000} on aaa", [] { return std::u16string(u"a{0,4000000}"); },
+     [] { return std::u16string(u"aaa"); }},
+    {"a{4000000} on aaa", [] { return std::u16string(u"a{4000000}"); },
+     [] { return std::u16string(u"aaa"); }},
+    {"a{2000000} on aaa", [] { return std::u16string(u"a{2000000}"); },
+     [] { return std::u16string(u"aaa"); }},
+    {"(?:a{1,2000}){1,2000}b on 1,000 a", [] { return std::u16string(u"(?:a{1,2000}){1,2000}b"); },
+     [] { return std::u16string(1'000, u'a'); }},
+    {"(?:a{0,65535}){0,65535} on 1,000 a",
+     [] { return std::u16string(u"(?:a{0,65535}){0,65535}"); },
+     [] { return std::u16string(1'000, u'a'); }},
+    {"(?:a{0,65535}){0,65535} on 1,000,000 a",
+     [] { return std::u16string(u"(?:a{0,65535}){0,65535}"); },
+     [] { return std::u16string(1'000'000, u'a'); }},
+    {"1,000,000-unit literal on 1,000,000 a", [] { return Repeat(Alphanumerics185(), 5406); },
+     [] { return std::u16string(1'000'000, u'a'); }},
+    {"(a*)\\1b on 399,999 a, b", [] { return std::u16string(u"(a*)\\1b"); },
+     [] { return std::u16string(399'999, u'a') + u"b"; }},
+    {"^(a+)+\\1$ on 100,000 a, b", [] { return std::u16string(u"^(a+)+\\1$"); },
+     [] { return std::u16string(100'000, u'a') + u"b"; }},
+    {"(?=(a+))\\1b on 1,000,000 a, cb", [] { return std::u16string(u"(?=(a+))\\1b"); },
+     [] { return std::u16string(1'000'000, u'a') + u"cb"; }},
+};
+
 long PeakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -112,8 +141,11 @@ int RunCaseInChild(const AdversarialCase& c) {
     const std::u16string subject = c.subject();
     const auto t0 = std::chrono::steady_clock::now();
     std::string outcome;
+    double compile_seconds = 0;
     try {
         const engine::Pattern re = engine::Pattern::Compile(pattern, 0);
+        compile_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const engine::MatchList matches = re.FindAll(subject, false);
         outcome = matches.size() == 0
                       ? "no match"
@@ -126,8 +158,8 @@ int RunCaseInChild(const AdversarialCase& c) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double peak_mb = double(PeakRssKb()) * 1024 / 1e6;
     const bool within = seconds <= kMaxSeconds && peak_mb <= kMaxPeakMb;
-    std::printf("%-47s %-26s %8.3f %9.1f  %s\n", c.label, outcome.c_str(), seconds, peak_mb,
-                within ? "within" : "OVER");
+    std::printf("%-47s %-26s %8.3f %10.4f %9.1f  %s\n", c.label, outcome.c_str(), seconds,
+                compile_seconds, peak_mb, within ? "within" : "OVER");
     return within ? 0 : 1;
 }
 
@@ -139,9 +171,13 @@ int RunAdversarial() {
         "limits: %.0f s and %.0f MB peak RSS (MB = 10^6 bytes); 5090: too complex, 5017: "
         "syntax\n\n",
         kMaxSeconds, kMaxPeakMb);
-    std::printf("%-47s %-26s %8s %9s\n", "case", "outcome", "s", "peak MB");
+    std::printf("%-47s %-26s %8s %10s %9s\n", "case", "outcome", "s", "compile s", "peak MB");
     int status = 0;
-    for (const AdversarialCase& c : kCases) {
+    std::vector<const AdversarialCase*> cases;
+    for (const AdversarialCase& c : kCases) cases.push_back(&c);
+    for (const AdversarialCase& c : kCountCases) cases.push_back(&c);
+    for (const AdversarialCase* each : cases) {
+        const AdversarialCase& c = *each;
         const std::optional<int> waited = RunInChild([&c] { return RunCaseInChild(c); });
         if (!waited) return 2;
         const int wstatus = *waited;

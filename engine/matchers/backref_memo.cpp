@@ -18,20 +18,33 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t x) {
 
 BackrefMemo::BackrefMemo(const Program& program, std::u16string_view subject)
     : program_(program), subject_(subject), shapes_(BackrefKeyShapes(program)) {
-    prefix_hash_.resize(subject.size() + 1);
-    power_.resize(subject.size() + 1);
-    prefix_hash_[0] = 0;
-    power_[0] = 1;
+    unit_power_[0] = 1;
+    for (std::size_t i = 1; i < kHashBlock; ++i) unit_power_[i] = unit_power_[i - 1] * kTextBase;
+    const std::uint64_t block_base = unit_power_[kHashBlock - 1] * kTextBase;
+    const std::size_t blocks = subject.size() / kHashBlock + 1;
+    block_hash_.resize(blocks);
+    block_power_.resize(blocks);
+    block_hash_[0] = 0;
+    block_power_[0] = 1;
+    std::uint64_t h = 0;
     for (std::size_t i = 0; i < subject.size(); ++i) {
-        prefix_hash_[i + 1] = prefix_hash_[i] * kTextBase + subject[i] + 1;
-        power_[i + 1] = power_[i] * kTextBase;
+        h = h * kTextBase + subject[i] + 1;
+        if ((i + 1) % kHashBlock == 0) block_hash_[(i + 1) / kHashBlock] = h;
     }
+    for (std::size_t q = 1; q < blocks; ++q) block_power_[q] = block_power_[q - 1] * block_base;
     table_.assign(1024, 0);
 }
 
+std::uint64_t BackrefMemo::PrefixHash(std::size_t end) const {
+    std::size_t i = end / kHashBlock * kHashBlock;
+    std::uint64_t h = block_hash_[i / kHashBlock];
+    for (; i < end; ++i) h = h * kTextBase + subject_[i] + 1;
+    return h;
+}
+
 std::uint64_t BackrefMemo::TextHash(std::int32_t begin, std::int32_t end) const {
-    return prefix_hash_[std::size_t(end)] -
-           prefix_hash_[std::size_t(begin)] * power_[std::size_t(end - begin)];
+    return PrefixHash(std::size_t(end)) -
+           PrefixHash(std::size_t(begin)) * Power(std::size_t(end - begin));
 }
 
 bool BackrefMemo::SameText(std::int32_t begin1, std::int32_t begin2, std::int32_t length) const {

@@ -26,9 +26,9 @@ class BackrefMemo {
     // states are not memoised and the step budget bounds the search.
     static constexpr std::uint32_t kMaxEntries = std::uint32_t(1) << 20;
     static constexpr std::size_t kMaxRecordValues = std::size_t(1) << 24;
-    // The text hashes take 16 bytes per unit of the subject: longer subjects are searched under
-    // the step budget alone (64 MB at most for the tables).
-    static constexpr std::size_t kMaxSubjectLength = std::size_t(1) << 22;
+    // The text hashes take 1 byte per unit of the subject (kHashBlock): longer subjects are
+    // searched under the step budget alone (16 MB at most for the tables).
+    static constexpr std::size_t kMaxSubjectLength = std::size_t(1) << 24;
 
     BackrefMemo(const Program& program, std::u16string_view subject);
 
@@ -108,10 +108,19 @@ class BackrefMemo {
     const Program& program_;
     std::u16string_view subject_;
     std::vector<BackrefKeyShape> shapes_;
-    // Polynomial hashes of the subject's prefixes and powers of their base (mod 2^64), so a
-    // text's hash costs two multiplications whatever its length.
-    std::vector<std::uint64_t> prefix_hash_;
-    std::vector<std::uint64_t> power_;
+    // Polynomial hashes (mod 2^64) of the subject's prefixes that end at a multiple of
+    // kHashBlock, and the powers of their base at those multiples and below kHashBlock: a
+    // prefix's hash is its block's plus at most kHashBlock - 1 steps, so a text's hash costs a
+    // few dozen multiplications whatever its length, with 1 byte of tables per subject unit
+    // (a table per unit took 16).
+    static constexpr std::size_t kHashBlock = 16;
+    std::uint64_t PrefixHash(std::size_t end) const;
+    std::uint64_t Power(std::size_t exponent) const {
+        return block_power_[exponent / kHashBlock] * unit_power_[exponent % kHashBlock];
+    }
+    std::vector<std::uint64_t> block_hash_;
+    std::vector<std::uint64_t> block_power_;
+    std::uint64_t unit_power_[kHashBlock];
     std::vector<std::int32_t> records_;  // per entry: hash's low half, mark, then its key
     std::uint32_t entries_ = 0;
     // Open addressing: (hash's high half << 32) | (record offset + 1), 0 when free.

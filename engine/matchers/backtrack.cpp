@@ -88,7 +88,8 @@ std::uint64_t Backtracker::MemoBits(const Program& program, std::size_t subject_
 
 bool Backtracker::CanMemoise(const Program& program, std::size_t subject_length,
                              std::uint64_t max_bits) {
-    return !program.has_backrefs && MemoBits(program, subject_length) <= max_bits;
+    return !program.has_backrefs && !program.has_counters() &&
+           MemoBits(program, subject_length) <= max_bits;
 }
 
 Backtracker::Backtracker(const Program& program, std::u16string_view subject, bool memoise,
@@ -102,6 +103,9 @@ Backtracker::Backtracker(const Program& program, std::u16string_view subject, bo
       step_check_(step_budget),
       memo_slots_(program.memo_slots),
       values_(program.ValueCount(), -1) {
+    // A state's outcome depends on the counts of the counted repeats around it too, which no
+    // memo key holds: such programs run without memo, under the step budget.
+    if (program.has_counters()) memoise = false;
     if (memoise && program.has_backrefs) {
         keyed_allowed_ = subject.size() <= BackrefMemo::kMaxSubjectLength;
         if (keyed_allowed_) step_check_ = std::min(step_budget, keyed_memo_after);
@@ -963,6 +967,28 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     break;
                 case Opcode::kCheckProgress:
                     ok = values_[program_.Register(in.a)] != pos;
+                    ++pc;
+                    break;
+                case Opcode::kCounterReset:
+                    SetValue(CountIndex(in.a), 0);
+                    ++pc;
+                    break;
+                case Opcode::kCounterBelowMax:
+                    ok = Count(in.a) < program_.counters[in.a].max;
+                    ++pc;
+                    break;
+                case Opcode::kCounterAtLeastMin:
+                    ok = Count(in.a) >= program_.counters[in.a].min;
+                    ++pc;
+                    break;
+                case Opcode::kCounterIncrement:
+                    SetValue(CountIndex(in.a), std::int32_t(Count(in.a) + 1));
+                    ++pc;
+                    break;
+                case Opcode::kCounterCheckProgress:
+                    // Iterations up to the min are not checked (as their copies are not).
+                    ok = Count(in.a) < program_.counters[in.a].min ||
+                         values_[program_.Register(in.b)] != pos;
                     ++pc;
                     break;
                 case Opcode::kLineStart:

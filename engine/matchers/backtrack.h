@@ -195,6 +195,14 @@ class Backtracker {
             SetValue(program_.Register(in.a), pos);
         }
     }
+    // A counted repeat's count (Program::counters), kept in its register as the bits of an
+    // unsigned value: counts go up to the repeat's max, which may pass INT32_MAX.
+    std::uint32_t CountIndex(std::uint32_t counter) const {
+        return program_.Register(program_.counters[counter].reg);
+    }
+    std::uint32_t Count(std::uint32_t counter) const {
+        return std::uint32_t(values_[CountIndex(counter)]);
+    }
     std::uint64_t Bit(std::uint32_t slot, std::int32_t pos) const {
         return std::uint64_t(pos) * memo_slots_ + slot;
     }

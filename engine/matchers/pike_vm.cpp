@@ -37,7 +37,8 @@ struct PikeVm::Level {
 };
 
 bool PikeVm::Supports(const Program& program) {
-    return !program.has_backrefs && program.lookahead_depth <= kMaxPikeLookaheadDepth &&
+    return !program.has_backrefs && !program.has_counters() &&
+           program.lookahead_depth <= kMaxPikeLookaheadDepth &&
            program.max_region_depth <= kMaxContextDepth;
 }
 
@@ -178,8 +179,13 @@ bool PikeVm::Run(std::uint32_t depth, std::uint32_t entry, std::size_t from, boo
                 }
                 case Opcode::kBackRef:
                 case Opcode::kBackRefFold:
+                case Opcode::kCounterReset:
+                case Opcode::kCounterBelowMax:
+                case Opcode::kCounterAtLeastMin:
+                case Opcode::kCounterIncrement:
+                case Opcode::kCounterCheckProgress:
                     // Never given to this matcher (Supports).
-                    VANTELLO_ENGINE_CHECK(false && "backreference in the Pike VM");
+                    VANTELLO_ENGINE_CHECK(false && "backreference or counter in the Pike VM");
                     pass = false;
                     break;
             }

@@ -16,9 +16,26 @@
 //   the pattern match is the same. Nothing is captured inside, so nothing else can differ.
 //   With CompileOptions::count_cap, x{p,q} with q >= cap and x unable to match empty is x{p,}:
 //   a subject no longer than the cap leaves room for fewer than q iterations.
+//
+// Copies are made only within a budget of instructions (CompileOptions::expansion_budget, for
+// the whole pattern, innermost repeats first; programs of that size still suit the DFA and the
+// memoised matchers on subjects of thousands of units). A repeat that would pass it runs as a
+// counter instead, so that the program stays linear in the pattern's length whatever its counts
+// (a{2000000} is a handful of instructions):
+//   CounterReset c  L: Split(B, exit)  B: CounterBelowMax c  [SetMark r]  x
+//        [CounterCheckProgress c r]  CounterIncrement c  Jump L  exit: CounterAtLeastMin c
+// The Split is the same choice as in the copies (greedy: another iteration first); below the
+// min the exit fails at CounterAtLeastMin and at the max the iteration fails at CounterBelowMax,
+// so the paths tried and their order are those of the copies: min unchecked copies, then
+// optional ones whose empty iterations are rejected (CounterCheckProgress checks only past the
+// min). An open repeat counts its min this way and goes on with the loop above. To every other
+// analysis the counter instructions are zero-width steps, so a counter loop reads as x*, which
+// has every path the repeat has: facts that hold on every path of x* hold for the repeat. Only
+// the backtracker runs counters (Program::counters); the other matchers refuse such programs.
 #include "engine/program/compiler.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/error.h"
@@ -32,7 +49,7 @@ namespace {
 class Compiler {
   public:
     Compiler(const ParsedPattern& pattern, unsigned flags, const CompileOptions& options)
-        : pattern_(pattern), options_(options) {
+        : pattern_(pattern), options_(options), expansion_left_(options.expansion_budget) {
         program_ = std::make_unique<Program>();
         program_->flags = flags;
         program_->group_count = pattern.group_count;
@@ -43,10 +60,9 @@ class Compiler {
     }
 
     std::unique_ptr<Program> Run() {
-        // A counted repetition can ask for far more instructions than the limit; refusing it
-        // before emitting any saves emitting up to the limit only to throw away the result.
-        if (ConsumingInstructionsAtLeast() > kMaxProgramSize) throw Error(kErrOutOfMemory);
         ComputeNullable();
+        program_->min_match_length = std::uint32_t(std::min<std::uint64_t>(
+            Facts(pattern_.root.get()).min_length, std::numeric_limits<std::uint32_t>::max()));
         EmitTree(pattern_.root.get());
         Emit(Opcode::kMatch);
         LayOutMemo();
@@ -59,6 +75,8 @@ class Compiler {
         const Node* body;
         std::uint32_t min, max;
         bool greedy;
+        bool counter = false;       // runs as a counter loop (see the top of this file)
+        std::uint64_t charged = 0;  // instructions its copies took from the expansion budget
     };
 
     struct Task {
@@ -67,6 +85,8 @@ class Compiler {
         std::uint32_t copies = 0;  // kRepeat: copies emitted so far
         std::uint32_t mark = 0;    // kAlternation: pending Split; kRepeat: loop head
         std::uint32_t reg = Program::kNone;
+        std::uint32_t counter = Program::kNone;  // kRepeat as a counter: its index
+        std::uint32_t counter_phase = 0;         // 0: loop not begun, 1: body emitted, 2: loop done
         std::uint32_t saved_region = Program::kNone;
         std::vector<std::uint32_t> patches;
     };
@@ -86,32 +106,8 @@ class Compiler {
         return Pc() - 1;
     }
 
-    // A lower bound of the program's size: one instruction per unit, class, assertion or
-    // backreference in each copy the repetitions make; bottom-up, saturating past the limit.
-    std::uint64_t ConsumingInstructionsAtLeast() const {
-        constexpr std::uint64_t kCap = std::uint64_t(kMaxProgramSize) + 1;
-        std::unordered_map<const Node*, std::uint64_t> size;
-        std::vector<std::pair<const Node*, bool>> stack{{pattern_.root.get(), false}};
-        while (!stack.empty()) {
-            auto [node, done] = stack.back();
-            stack.pop_back();
-            if (!done) {
-                stack.push_back({node, true});
-                for (const NodePtr& child : node->children) stack.push_back({child.get(), false});
-                continue;
-            }
-            std::uint64_t n = node->children.empty() && node->kind != NodeKind::kEmpty ? 1 : 0;
-            for (const NodePtr& c : node->children) n = std::min(kCap, n + size[c.get()]);
-            if (node->kind == NodeKind::kRepeat) {
-                const std::uint64_t copies = node->max == Node::kUnbounded ? node->min : node->max;
-                n = std::min(kCap, n * std::min(kCap, copies));
-            }
-            size[node] = n;
-        }
-        return size[pattern_.root.get()];
-    }
-
-    // Whether each node can match the empty string, bottom-up.
+    // Whether each node can match the empty string, how many instructions it compiles to and the
+    // length of its shortest match, bottom-up; which repeats run as counters.
     void ComputeNullable() {
         // Post-order with an explicit stack: (node, children done?).
         std::vector<std::pair<const Node*, bool>> stack{{pattern_.root.get(), false}};
@@ -130,27 +126,82 @@ class Compiler {
                     nullable = false;
                     break;
                 case NodeKind::kGroup:
-                    nullable = nullable_[node->children[0].get()];
+                    nullable = Facts(node->children[0].get()).nullable;
                     break;
                 case NodeKind::kConcat:
                     nullable = true;
                     for (const NodePtr& c : node->children)
-                        nullable = nullable && nullable_[c.get()];
+                        nullable = nullable && Facts(c.get()).nullable;
                     break;
                 case NodeKind::kAlternation:
                     for (const NodePtr& c : node->children)
-                        nullable = nullable || nullable_[c.get()];
+                        nullable = nullable || Facts(c.get()).nullable;
                     break;
                 case NodeKind::kRepeat:
-                    nullable = node->min == 0 || nullable_[node->children[0].get()];
+                    nullable = node->min == 0 || Facts(node->children[0].get()).nullable;
                     repetition_.emplace(node, RepetitionOf(node));
                     break;
                 default:
                     nullable = true;
                     break;  // empty, assertions, lookaheads, backreferences
             }
-            nullable_[node] = nullable;
+            SizeUp(node, nullable);
         }
+    }
+
+    // The node's instruction count (an estimate a few instructions high per node) and shortest
+    // match, from its children's; for a repeat, whether its copies fit the expansion budget.
+    void SizeUp(const Node* node, bool nullable) {
+        if (IsLeaf(node)) return;                               // Facts() knows them
+        constexpr std::uint64_t kCap = std::uint64_t(1) << 40;  // saturation, far past any limit
+        std::uint64_t size = 0, shortest = 0;
+        switch (node->kind) {
+            case NodeKind::kEmpty:
+                break;
+            case NodeKind::kChar:
+            case NodeKind::kClass:
+                size = shortest = 1;
+                break;
+            case NodeKind::kConcat:
+            case NodeKind::kGroup:
+            case NodeKind::kLookahead:
+                size = 2;
+                for (const NodePtr& c : node->children) {
+                    size = std::min(kCap, size + Facts(c.get()).size);
+                    shortest = std::min(kCap, shortest + Facts(c.get()).min_length);
+                }
+                if (node->kind == NodeKind::kLookahead) shortest = 0;
+                break;
+            case NodeKind::kAlternation:
+                shortest = kCap;
+                for (const NodePtr& c : node->children) {
+                    size = std::min(kCap, size + Facts(c.get()).size + 2);
+                    shortest = std::min(shortest, Facts(c.get()).min_length);
+                }
+                break;
+            case NodeKind::kRepeat: {
+                Repetition& r = repetition_.at(node);
+                shortest = std::min(kCap, Facts(r.body).min_length * r.min);
+                if (Facts(r.body).size == 0 || r.max == 0) break;   // no copy emits anything
+                const std::uint64_t body = Facts(r.body).size + 3;  // with a Split and check marks
+                const std::uint64_t copies =
+                    r.max == Node::kUnbounded ? std::uint64_t(r.min) + 1 : r.max;
+                const std::uint64_t extra = copies > 1 ? std::min(kCap, body * (copies - 1)) : 0;
+                if (extra > expansion_left_) {
+                    r.counter = true;
+                    size = body + 8;
+                } else {
+                    expansion_left_ -= extra;
+                    r.charged = extra;
+                    size = std::min(kCap, body * std::max<std::uint64_t>(copies, 1));
+                }
+                break;
+            }
+            default:
+                size = 1;  // assertions, backreferences
+                break;
+        }
+        facts_[node] = NodeFacts{nullable, size, shortest};
     }
 
     // Needs the repetitions and nullability of the node's descendants (post-order).
@@ -161,11 +212,22 @@ class Compiler {
             const bool one_unit =
                 inner.body->kind == NodeKind::kChar || inner.body->kind == NodeKind::kClass;
             if (inner.greedy && inner.min == 1 && one_unit) {
+                // The inner repeat is not emitted: its copies go back to the budget.
+                expansion_left_ += inner.charged;
                 r.body = inner.body;
                 r.max = CountProduct(r.max, inner.max);
             }
         }
-        if (r.max == Node::kUnbounded || nullable_[r.body]) return r;
+        if (r.max == Node::kUnbounded) return r;
+        if (Facts(r.body).nullable) {
+            // Past the min each iteration must consume a unit (an empty one is rejected): a
+            // subject no longer than the cap leaves room for fewer than max - min of them.
+            const std::uint32_t span = r.max - r.min;
+            if (span >= kCappableSpan)
+                program_->cappable_count = std::max(program_->cappable_count, span);
+            if (span >= options_.count_cap) r.max = Node::kUnbounded;
+            return r;
+        }
         if (r.max - r.min >= kCappableSpan)
             program_->cappable_count = std::max(program_->cappable_count, r.max);
         if (r.max >= options_.count_cap) r.max = Node::kUnbounded;
@@ -287,9 +349,17 @@ class Compiler {
 
     const Node* AdvanceRepeat(Task& t) {
         const Node* node = t.node;
-        const Repetition& r = repetition_.at(node);
+        Repetition r = repetition_.at(node);
+        if (r.counter) {
+            if (t.counter_phase < 2) {
+                if (const Node* body = AdvanceCounter(t, r)) return body;
+                if (r.max != Node::kUnbounded) return nullptr;
+            }
+            // An open repeat has counted its min: the open loop follows.
+            r.min = 0;
+        }
         const Node* body = r.body;
-        const bool nullable = nullable_[body];
+        const bool nullable = Facts(body).nullable;
         const bool unbounded = r.max == Node::kUnbounded;
         // A non-nullable unbounded loop with min >= 1 uses its last required copy as the body.
         const bool plus_loop = unbounded && !nullable && r.min >= 1;
@@ -372,6 +442,40 @@ class Compiler {
         }
     }
 
+    // The counter loop of `r` (see the top of this file); for an open repeat it counts the min
+    // only. Returns the body to emit, then nullptr when the loop is complete (phase 2).
+    const Node* AdvanceCounter(Task& t, const Repetition& r) {
+        const bool greedy = r.greedy;
+        if (t.counter_phase == 0) {
+            const std::uint32_t max = r.max == Node::kUnbounded ? r.min : r.max;
+            t.counter = std::uint32_t(program_->counters.size());
+            program_->counters.push_back(Counter{program_->register_count++, r.min, max});
+            Emit(Opcode::kCounterReset, t.counter);
+            t.mark = Emit(Opcode::kSplit);
+            SetSplitPreference(t.mark, Pc(), greedy);
+            Emit(Opcode::kCounterBelowMax, t.counter);
+            if (Facts(r.body).nullable && max > r.min) {
+                t.reg = program_->register_count++;
+                Emit(Opcode::kSetMark, t.reg);
+                t.saved_region = region_;
+                region_ = NewRegion(t.reg, t.node);
+            }
+            t.counter_phase = 1;
+            return r.body;
+        }
+        if (t.reg != Program::kNone) {
+            Emit(Opcode::kCounterCheckProgress, t.counter, t.reg);
+            region_ = t.saved_region;
+            t.reg = Program::kNone;
+        }
+        Emit(Opcode::kCounterIncrement, t.counter);
+        Emit(Opcode::kJump, t.mark);
+        PatchExit(t.mark, Pc(), greedy);
+        Emit(Opcode::kCounterAtLeastMin, t.counter);
+        t.counter_phase = 2;
+        return nullptr;
+    }
+
     // A loop Split: `enter` (the loop body) is where a greedy loop goes first and a lazy one
     // last; PatchExit sets the other branch.
     void SetSplitPreference(std::uint32_t split, std::uint32_t enter, bool greedy) {
@@ -423,8 +527,24 @@ class Compiler {
     const ParsedPattern& pattern_;
     const CompileOptions options_;
     std::unique_ptr<Program> program_;
-    std::unordered_map<const Node*, bool> nullable_;
     std::unordered_map<const Node*, Repetition> repetition_;
+    // Per node: whether it can match the empty string, its instructions (estimated) and its
+    // shortest match. Only inner nodes are kept: a pattern is mostly leaves (a literal of a
+    // million units is a million of them), whose facts need no lookup.
+    struct NodeFacts {
+        bool nullable;
+        std::uint64_t size;
+        std::uint64_t min_length;
+    };
+    static bool IsLeaf(const Node* node) { return node->children.empty(); }
+    NodeFacts Facts(const Node* node) const {
+        if (!IsLeaf(node)) return facts_.at(node);
+        const bool unit = node->kind == NodeKind::kChar || node->kind == NodeKind::kClass;
+        // The empty node emits nothing; an assertion or a backreference one instruction.
+        return NodeFacts{!unit, node->kind == NodeKind::kEmpty ? 0u : 1u, unit ? 1u : 0u};
+    }
+    std::unordered_map<const Node*, NodeFacts> facts_;
+    std::uint64_t expansion_left_;
     std::uint32_t region_ = Program::kNone;
     bool ignore_case_ = false;
     bool multiline_ = false;

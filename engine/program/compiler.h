@@ -25,6 +25,10 @@ struct CompileOptions {
     // subject leaves no room for that many iterations). Keeps `[a-z]{1,100000}` a two-instruction
     // loop for a subject of a few thousand units.
     std::uint32_t count_cap = Node::kUnbounded;
+    // Instructions that copies of repeated bodies may add, all repeats together; past it repeats
+    // run as counters (compiler.cpp). Tests set 0 to run every repeat of two or more copies as a
+    // counter and compare it with its copies.
+    std::uint64_t expansion_budget = std::uint64_t(1) << 17;
 };
 
 std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags,

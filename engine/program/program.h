@@ -81,6 +81,14 @@ class WindowFilter;
 class InnerLiteral;
 class AnchoredLiterals;
 
+// A counted repeat run as a loop with a count (compiler.cpp): its bounds and the register that
+// holds its count in the matchers' values.
+struct Counter {
+    std::uint32_t reg;
+    std::uint32_t min;
+    std::uint32_t max;  // Node::kUnbounded never occurs: an open repeat counts only to its min
+};
+
 struct Program {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
@@ -92,6 +100,13 @@ struct Program {
     bool has_backrefs = false;
     bool has_lookahead = false;
     std::uint32_t lookahead_depth = 0;  // deepest nesting of lookaheads
+    // Counted repeats too large to copy out (compiler.cpp). Only the backtracker runs their
+    // instructions: the other matchers refuse a program that has any.
+    std::vector<Counter> counters;
+    bool has_counters() const { return !counters.empty(); }
+    // No match is shorter (from the syntax tree, counts multiplied out): the literal facts read
+    // counter loops as open loops and cannot know it.
+    std::uint32_t min_match_length = 0;
 
     // The matchers' value array: 2 * (group_count + 1) capture slots, then one pending group
     // start per group (index 0 unused), then the loop registers.

@@ -31,7 +31,7 @@ std::vector<bool> LeadsStraightToMatch(const Program& program) {
 }  // namespace
 
 std::unique_ptr<Program> TrailingLookaheadBounds(const Program& program) {
-    if (!program.has_lookahead || program.has_backrefs) return nullptr;
+    if (!program.has_lookahead || program.has_backrefs || program.has_counters()) return nullptr;
     // Every LookStart must qualify; a nested one never does, since its continuation is the
     // LookEnd of the lookahead around it.
     const std::vector<bool> straight = LeadsStraightToMatch(program);

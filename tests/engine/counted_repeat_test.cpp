@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/matchers/pike_vm.h"
+#include "engine/program/compiler.h"
 #include "engine/program/program.h"
+#include "engine/syntax/parser.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -73,6 +75,75 @@ TEST(CountedRepeats, NestedRepeatsOfOneUnitAreDecidedInLinearWork) {
     }
     // A subject longer than the bound: the full program, refused rather than run for minutes.
     EXPECT_EQ(&*re.ProgramFor(1'000'001), &re.program());
+}
+
+// Every repeat of two or more copies as a counter (an expansion budget of 0) against the same
+// pattern copied out, on small counts: the backtracker must find the same matches and captures,
+// greedy and lazy, below and past the min, with bodies that can match empty, captures and
+// backreferences inside, lookaheads around and nested counters.
+TEST(CountedRepeats, CountersMatchWhatTheirCopiesMatch) {
+    const char16_t* const patterns[] = {
+        u"(?:a|ab){2,4}c",       u"(a|b){1,3}?b",          u"(?:(a)|b){2,3}",
+        u"(a*){2,4}b",           u"(?:a?){0,3}b",          u"(?:a*?){1,3}(b)",
+        u"((a)|b(c)?){0,3}d",    u"(?:(?:ab){1,2}c){1,3}", u"(a)(?:b\\1){1,3}",
+        u"(?=(a{1,3}))\\1b",     u"x(?:(?!ab)[ab]){2,5}x", u"(?:a{1,3}b?){2,4}?$",
+        u"(?:\\b\\w{1,3}){2,3}", u"(?:a|){2,5}b",          u"(?:(a)|\\1b){2,4}",
+        u"(?:a{2}){3,}",         u"(?:ab?){3,}?c",         u"^(?:(a)|b|){1,4}$",
+        u"(?:(a?)b?){2,3}?\\1",
+    };
+    std::mt19937 rng(11);
+    for (const char16_t* p : patterns) {
+        const ParsedPattern parsed = Parse(p);
+        const auto copies = CompileTree(parsed, 0);
+        const auto counted = CompileTree(parsed, 0, CompileOptions{.expansion_budget = 0});
+        ASSERT_FALSE(copies->has_counters()) << Printable(p);
+        ASSERT_TRUE(counted->has_counters()) << Printable(p);
+        for (int round = 0; round < 60; ++round) {
+            std::u16string subject(rng() % 14, u'a');
+            for (char16_t& unit : subject) unit = u"aaabbcdx "[rng() % 9];
+            EXPECT_EQ(AllMatches(*counted, subject, MatcherChoice::kBacktracker),
+                      AllMatches(*copies, subject, MatcherChoice::kBacktracker))
+                << Printable(p) << " on " << Printable(subject);
+            EXPECT_EQ(AllMatches(*counted, subject, MatcherChoice::kAuto),
+                      AllMatches(*copies, subject, MatcherChoice::kAuto))
+                << Printable(p) << " on " << Printable(subject);
+        }
+    }
+}
+
+// Compile work follows the pattern's length, not its counts: the program of a huge count is a
+// handful of instructions, and its searches are answered in work that grows with the subject
+// (steps, counted as the matchers count them).
+TEST(CountedRepeats, HugeCountsAreAnsweredInWorkLinearInTheSubject) {
+    struct Case {
+        const char16_t* pattern;
+        std::u16string suffix;  // after the subject's run of `a`
+        bool whole;             // the match is the whole subject; otherwise none
+    };
+    const Case cases[] = {
+        {u"a{0,4000000}", u"", true},
+        {u"a{4000000}", u"", false},
+        {u"(?:a{1,2000}){1,2000}b", u"", false},
+        {u"(?:a{0,65535}){0,65535}", u"", true},
+        {u"a{2000000}", u"b", false},
+        {u"(?:a|b){3,3000000}c", u"", false},
+    };
+    for (const Case& c : cases) {
+        const Pattern re = Pattern::Compile(c.pattern, 0);
+        EXPECT_LE(re.program().code.size(), 32u) << Printable(c.pattern);
+        for (const std::size_t n : {1'000u, 10'000u, 100'000u}) {
+            const std::u16string subject = std::u16string(n, u'a') + c.suffix;
+            SearchStats stats;
+            const MatchList found = re.FindAll(subject, false, &stats);
+            if (c.whole) {
+                ASSERT_EQ(found.size(), 1u) << Printable(c.pattern) << " " << n;
+                EXPECT_EQ(found.end(0) - found.start(0), std::int32_t(subject.size()));
+            } else {
+                EXPECT_EQ(found.size(), 0u) << Printable(c.pattern) << " " << n;
+            }
+            EXPECT_LE(stats.steps, 16 * (n + 1)) << Printable(c.pattern) << " " << n;
+        }
+    }
 }
 
 }  // namespace

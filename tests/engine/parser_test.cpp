@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/program/compiler.h"
 #include "engine/program/program.h"
 #include "tests/engine/test_util.h"
 
@@ -187,32 +188,39 @@ TEST(Parser, UnclosedDeepNestingReportsTheEnd) {
     }
 }
 
-TEST(Parser, HugeCountedRepetitionIsOutOfMemoryNotACrash) {
-    try {
-        Pattern::Compile(u"((?:a{1000}){1000}){1000}", 0);
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.number(), kErrOutOfMemory);
+// Counts are no reason to refuse a pattern: repeats too large to copy out run as counters, so
+// the program stays about as long as the pattern (compiler.cpp). A fuzzer once found
+// `^|d{0,33333333}a333$` spending seconds emitting copies under ASan.
+TEST(Parser, HugeCountsCompileAsCountersAndAnswer) {
+    struct Case {
+        std::u16string_view pattern;
+        std::u16string subject;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"((?:a{1000}){1000}){1000}", std::u16string(999, u'a'), false},
+        {u"^|d{0,33333333}a333$", u"xa333", true},
+        {u"(?:ab){1048577}", u"abab", false},
+        {u"(x{3000}|y){1000}", std::u16string(1000, u'y'), true},
+        {u"((a){2000}b?){2000}", std::u16string(4000, u'a'), false},
+        {u"a{0,4000000}", u"aaa", true},
+        {u"a{4000000}", u"aaa", false},
+        {u"(?:a{1,2000}){1,2000}b", std::u16string(1000, u'a'), false},
+        {u"(?:a{0,65535}){0,65535}", std::u16string(1000, u'a'), true},
+    };
+    for (const Case& c : cases) {
+        const Pattern re = Pattern::Compile(c.pattern, 0);
+        EXPECT_LT(re.program().code.size(),
+                  8 * c.pattern.size() + CompileOptions{}.expansion_budget)
+            << Printable(c.pattern);
+        EXPECT_EQ(re.Test(c.subject), c.found) << Printable(c.pattern);
     }
+    const MatchList whole =
+        Pattern::Compile(u"(?:a{0,65535}){0,65535}", 0).FindAll(std::u16string(1000, u'a'), false);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole.end(0) - whole.start(0), 1000);
     EXPECT_TRUE(Pattern::Compile(u"a{1000}", 0).Test(std::u16string(1000, u'a')));
     EXPECT_FALSE(Pattern::Compile(u"a{1000}", 0).Test(std::u16string(999, u'a')));
-}
-
-// The program limit is checked against the copies a pattern asks for before any is emitted (a
-// fuzzer found `^|d{0,33333333}a333$` spending seconds emitting up to the limit under ASan);
-// what fits the limit still compiles.
-TEST(Parser, CountsBeyondTheProgramLimitAreOutOfMemory) {
-    const std::u16string_view too_big[] = {u"^|d{0,33333333}a333$", u"(?:ab){1048577}",
-                                           u"(x{3000}|y){1000}", u"((a){2000}b?){2000}"};
-    for (const std::u16string_view pattern : too_big) {
-        try {
-            Pattern::Compile(pattern, 0);
-            ADD_FAILURE() << "compiled";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), kErrOutOfMemory);
-        }
-    }
-    EXPECT_EQ(Pattern::Compile(u"a{2000000}", 0).program().code.size(), 2000001u);
     EXPECT_EQ(Pattern::Compile(u"(?:a{0}){5000000}b", 0).program().code.size(), 2u);
 }
 

@@ -50,6 +50,26 @@ const Case kCases[] = {
     {u"<.*>", 0, u"<a><b>", false, "@0:<a><b>"},
     {u"<.*?>", 0, u"<a><b>", true, "@0:<a> ; @3:<b>"},
     {u"(a|b)*?c", 0, u"abc", false, "@0:abc,b"},
+    // Counts too large to copy out run as counters (compiler.cpp), in the backtracker only:
+    // greedy and lazy, iterations below and past the min, bodies that can match empty (only
+    // the iterations past the min must consume), captures in the body, a counter inside a
+    // counter and inside copies.
+    {u"a{0,200000}", 0, u"aaa", true, "@0:aaa ; @3:"},
+    {u"a{200000}", 0, u"aaa", false, "none"},
+    {u"a{100000,}", 0, u"aaa", false, "none"},
+    {u"a{2,200000}?", 0, u"aaaaa", true, "@0:aa ; @2:aa"},
+    {u"(?:a|ab){2,200000}c", 0, u"aababc", false, "@0:aababc"},
+    {u"(?:ab|a){2,200000}?c", 0, u"aababc", false, "@0:aababc"},
+    {u"(a|b){3,200000}", 0, u"abba", false, "@0:abba,a"},
+    {u"(?:a?){3,200000}b", 0, u"aab", false, "@0:aab"},
+    {u"(?:a*?){2,200000}b", 0, u"aab", false, "@0:aab"},
+    {u"(a*){2,200000}b", 0, u"aab", false, "@0:aab,"},
+    {u"x(?:y{3,5}z){1,200000}", 0, u"xyyyzyyyyyz", false, "@0:xyyyzyyyyyz"},
+    {u"(?:a{1,200000}b){2}", 0, u"aabab", false, "@0:aabab"},
+    {u"(?:(?:ab){1,70000}c){1,70000}", 0, u"ababcabcx", false, "@0:ababcabc"},
+    {u"(?:ab){70000}|c", 0, u"abc", true, "@2:c"},
+    {u"(?=(a{2,200000}))\\1b", 0, u"aaaab", false, "@0:aaaab,aaaa"},
+    {u"(a)(?:b\\1){2,200000}", 0, u"ababab", false, "@0:ababa,a"},
     // Annex B literals: lone braces and brackets.
     {u"a{", 0, u"a{", false, "@0:a{"},
     {u"a{,2}", 0, u"a{,2}", false, "@0:a{,2}"},
@@ -125,6 +145,13 @@ const Case kCases[] = {
     {u"[\\1]", 0, u"\u0001", false, "@0:\\u0001"},
     {u"[\\12]", 0, u"\n", false, "@0:\\u000A"},
     {u"[\\8]", 0, u"8", false, "@0:8"},
+    // \nml: the backreference readings come first; three octal digits only when neither \nm
+    // nor \n is a backreference (and inside a class).
+    {u"(a)\\170", 0, u"ax aa70", true, "@3:aa70,a"},
+    {u"\\170", 0, u"70 x", true, "@3:x"},
+    {u"\\1700", 0, u"x0", false, "@0:x0"},
+    {u"(a)\\377", 0, u"a\u00FF", false, "@0:a\\u00FF,a"},
+    {u"[\\170]", 0, u"1x", false, "@1:x"},
     // Escapes.
     {u"\\x41\\x4", 0, u"Ax4", false, "@0:Ax4"},
     {u"\\u0041\\u04", 0, u"Au04", false, "@0:Au04"},

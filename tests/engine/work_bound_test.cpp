@@ -165,14 +165,13 @@ TEST(WorkBound, LiteralsRunWhateverTheProgramSizeTimesTheSubject) {
 }
 
 TEST(WorkBound, HugeLinearProgramsAreRefusedBeforeTheWork) {
-    // Nested counted repeats expand to up to two million instructions; the linear matchers
-    // would run through them at every position (10,000 units: minutes).
+    // Nested counted repeats expand to tens of thousands of instructions; the linear matchers
+    // would run through them at every position (100,000 units: minutes).
     struct Case {
         const char16_t* pattern;
         std::size_t units;
     };
-    for (const Case& c :
-         {Case{u"(?:a{1,1000}){1,1000}b", 10'000}, Case{u"((a{1,30}){1,30}){1,30}b", 100'000}}) {
+    for (const Case& c : {Case{u"((a{1,30}){1,30}){1,30}b", 100'000}}) {
         const Pattern re = Pattern::Compile(c.pattern, 0);
         const std::u16string subject(c.units, u'a');
         for (MatcherChoice choice : {MatcherChoice::kBacktracker, MatcherChoice::kPikeVm}) {
