@@ -56,6 +56,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
       plan_(choice == MatcherChoice::kAuto && program.plan ? *program.plan
                                                            : PlanSearch(program, choice)),
       prefilter_(program.facts, plan_.prefilter, subject) {
+    const ScanLevelCap cap(limits.scan_level);
     if (program.has_backrefs) {
         step_budget_ = limits.max_work;
         // A match holds a unit of each required set at its start or later: none starts past
@@ -68,7 +69,10 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             else
                 last_start_ = std::min(last_start_, last - 1);
         }
-        keyed_memo_after_ = plan_.keyed_memo_from_start ? 0 : KeyedMemoAfter(subject.size());
+        keyed_memo_after_ = plan_.keyed_memo_from_start ? 0
+                            : limits.keyed_memo_after != SearchLimits::kKeyedMemoAuto
+                                ? limits.keyed_memo_after
+                                : KeyedMemoAfter(subject.size());
     } else {
         use_pike_vm_ = plan_.fallback == Fallback::kPikeVm ||
                        (plan_.fallback == Fallback::kBacktrackerOrPikeVm &&
@@ -145,7 +149,8 @@ bool Searcher::CapturesOnSpan(const Program& program, std::unique_ptr<SpanCaptur
         return one_pass_->MatchFrom(subject_, start, subject_.size(), slots) ==
                OnePass::Outcome::kFound;
     }
-    if (!captures) captures = std::make_unique<SpanCaptures>(program);
+    if (!captures)
+        captures = std::make_unique<SpanCaptures>(program, false, limits_.captures_memo_from_start);
     if (captures->VisitedBits(end - start) <= limits_.memo_bits)
         return captures->MatchAt(subject_, start, end, slots);
     // A match too long for a visited set of bounded size: the Pike VM, on the span alone, with
@@ -172,6 +177,7 @@ std::size_t Searcher::NextFilteredCandidate(std::size_t from) const {
 }
 
 bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
+    const ScanLevelCap cap(limits_.scan_level);
     const bool found = SearchFrom(from, slots);
     // No false negatives (prefilter.h): every match starts at a candidate.
     VANTELLO_ENGINE_CHECK(!found ||
@@ -328,7 +334,8 @@ std::optional<bool> Searcher::SearchAnchoredLiterals(std::size_t& from,
 std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
     if (!one_pass_ && !line_captures_)
-        line_captures_ = std::make_unique<SpanCaptures>(program_, true);
+        line_captures_ =
+            std::make_unique<SpanCaptures>(program_, true, limits_.captures_memo_from_start);
     for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
         if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
             return false;

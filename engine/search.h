@@ -44,6 +44,18 @@ struct SearchLimits {
     // subject length is beyond it (its linear matchers spend at most a few steps per
     // instruction and position, linearity_test.cpp).
     std::uint64_t max_work = kDefaultMaxWork;
+
+    // Fallbacks that the defaults reach on some inputs only, forced here so that tests run every
+    // path on small inputs:
+    // captures on a span start with the visited set at once, instead of after a run without it
+    // has taken a few steps per unit (span_captures.h);
+    bool captures_memo_from_start = false;
+    // backreferences: the steps after which the backtracker keys its memo by captures, mid-attempt
+    // (backref_memo.h); kKeyedMemoAuto: a few steps per unit of the subject;
+    static constexpr std::uint64_t kKeyedMemoAuto = ~std::uint64_t(0);
+    std::uint64_t keyed_memo_after = kKeyedMemoAuto;
+    // the widest vector instructions the scans may use; the machine's best when it is narrower.
+    ScanLevel scan_level = ScanLevel::kAvx512;
 };
 
 class Searcher {

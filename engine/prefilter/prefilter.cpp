@@ -64,7 +64,7 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
         }
         case Kind::kPairs: {
             if (facts_.pair_screen) {
-                static const ScanLevel level = BestScanLevel();
+                const ScanLevel level = BestScanLevel();
                 return facts_.pair_screen->Find(level, subject_, from,
                                                 [this](std::size_t i) { return PairAt(i); });
             }

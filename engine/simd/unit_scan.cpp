@@ -1,5 +1,6 @@
 #include "engine/simd/unit_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -474,7 +475,9 @@ std::uint16_t UnitFrequency(char16_t u) {
     return 10;  // other scripts, accented letters, symbols
 }
 
-ScanLevel BestScanLevel() {
+namespace {
+
+ScanLevel MachineScanLevel() {
 #if defined(VANTELLO_SCAN_X86)
     static const ScanLevel best = __builtin_cpu_supports("avx512bw") ? ScanLevel::kAvx512
                                   : __builtin_cpu_supports("avx2")   ? ScanLevel::kAvx2
@@ -485,6 +488,22 @@ ScanLevel BestScanLevel() {
 #else
     return ScanLevel::kPortable;
 #endif
+}
+
+thread_local ScanLevel scan_level_cap = ScanLevel::kAvx512;
+
+}  // namespace
+
+ScanLevel BestScanLevel() {
+    return std::min(MachineScanLevel(), scan_level_cap);
+}
+
+ScanLevelCap::ScanLevelCap(ScanLevel cap) : previous_(scan_level_cap) {
+    scan_level_cap = std::min(cap, previous_);
+}
+
+ScanLevelCap::~ScanLevelCap() {
+    scan_level_cap = previous_;
 }
 
 std::size_t FindAnyUnit(ScanLevel level, std::u16string_view text, std::size_t from,
