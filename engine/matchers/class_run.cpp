@@ -31,11 +31,16 @@ std::optional<ClassRun> ClassRun::Of(const Program& program) {
 ClassRun::ClassRun(CharClass units, std::size_t min) : units_(std::move(units)), min_(min) {
     for (char16_t u = 0; u < 128; ++u)
         if (units_.Contains(u)) ascii_rows_[u & 15] |= std::uint8_t(1u << (u >> 4));
+    // The ASCII bitmap serves ASCII classes best (\w has four ranges, but its words are ASCII);
+    // a class past ASCII would leave every non-ASCII block to the one-unit loop.
+    UnitRanges ranges;
+    if (!units_.ranges().empty() && units_.ranges().back().second >= 0x80 && ranges.Assign(units_))
+        ranges_ = ranges;
 }
 
 bool ClassRun::Find(std::u16string_view subject, std::size_t from, std::size_t& start,
                     std::size_t& end) const {
-    static const ScanLevel level = BestScanLevel();
+    const ScanLevel level = BestScanLevel();
     return Find(level, subject, from, start, end);
 }
 
@@ -55,6 +60,9 @@ bool ClassRun::Find(ScanLevel level, std::u16string_view subject, std::size_t fr
 
 std::size_t ClassRun::Skip(ScanLevel level, const char16_t* text, std::size_t from, std::size_t n,
                            bool inside) const {
+    // The range scan runs on SSE2 (the x86-64 baseline) or its portable loop.
+    if (ranges_ && level >= ScanLevel::kSse2)
+        return inside ? ranges_->SpanEnd(text, from, n) : ranges_->Find(text, from, n);
 #if VANTELLO_CLASS_RUN_X86
     if (level >= ScanLevel::kAvx2) return SkipAvx2(text, from, n, inside);
 #endif
