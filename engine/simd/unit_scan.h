@@ -86,7 +86,8 @@ class ScanLevelCap {
     ScanLevelCap& operator=(const ScanLevelCap&) = delete;
 
   private:
-    ScanLevel previous_;
+    bool active_;  // the cap is below the machine's level
+    ScanLevel previous_ = ScanLevel::kAvx512;
 };
 // A guess of how common `unit` is in ordinary English or Russian text: higher is more common
 // (only the order matters). Picks the positions the substring searches test first.
