@@ -2,11 +2,13 @@
 #   make run   installs what is missing, builds and starts the window
 #   make test  installs what is missing, builds and runs every test
 # Other targets: build, bench, sanitize (ASan/UBSan build of the non-GUI tests), fuzz, install,
-# package (the Debian package vantello_<version>_<arch>.deb in $(BUILD)), clean.
+# package (the Debian packages vantello and vantello-match, .deb files in $(BUILD)), clean.
 BUILD ?= build
 SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Options for `make bench`, e.g. BENCH_FLAGS="--quick --data DIR --data DIR2".
+BENCH_FLAGS ?=
 
 .PHONY: deps build run test sanitize bench fuzz install package clean
 
@@ -36,7 +38,7 @@ bench:
 	@bash scripts/install-deps.sh build bench
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target vantello-bench
-	$(BUILD)/bench/vantello-bench
+	$(BUILD)/bench/vantello-bench $(BENCH_FLAGS)
 
 install: build
 	cmake --install $(BUILD)

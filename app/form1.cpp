@@ -9,13 +9,17 @@
 #include <stdexcept>
 
 #include "app/application_title.h"
+#include "app/details_window.h"
 #include "app/error_box.h"
+#include "app/long_work.h"
 #include "app/match_highlighter.h"
 #include "app/pattern_history_keys.h"
+#include "app/replace_dialog.h"
 #include "app/result_line_delegate.h"
 #include "app/result_list_model.h"
-#include "app/result_menu.h"
+#include "app/result_menu_host.h"
 #include "app/run_options_panel.h"
+#include "app/subject_file_loading.h"
 #include "app/tester_run.h"
 #include "app/tester_shortcuts.h"
 #include "app/window_texts.h"
@@ -25,6 +29,7 @@
 #include "support/pattern_history.h"
 #include "support/regtools.h"
 #include "support/result_lines.h"
+#include "support/run_summary.h"
 #include "support/tester_settings.h"
 
 TForm1* Form1 = nullptr;
@@ -88,6 +93,24 @@ TForm1& MainForm() {
     if (Form1 == nullptr) throw std::logic_error("Form1 is not set");
     return *Form1;
 }
+
+// What the result menu reaches of the window.
+class FormMenuHost : public ResultMenuHost {
+  public:
+    explicit FormMenuHost(TForm1& form) : form_(form) {}
+    QListView& List() override { return *form_.lstMatches; }
+    const ResultListModel& Lines() override { return form_.Matches(); }
+    QString ValueText() override { return form_.edtValeur->toPlainText(); }
+    void OpenReplace() override { OpenReplaceDialog(form_); }
+    void OpenDetails() override { OpenDetailsWindow(form_); }
+    std::unique_ptr<LongWork> StartLongWork() override {
+        return std::make_unique<LongWork>(form_, *form_.pnlOptions->lblSummary,
+                                          *form_.pnlOptions->btnStop);
+    }
+
+  private:
+    TForm1& form_;
+};
 
 }  // namespace
 
@@ -221,25 +244,74 @@ void TForm1::ConnectHandlers() {
     // The described run, with the tester's additions around it.
     connect(btnGO, &QPushButton::clicked, this, [this] { TesterRun::Run(*this); });
     TesterShortcuts::Install(*this);
+    SubjectFileLoading::Install(*this);
     connect(btnQuitter, &QPushButton::clicked, this,
             [this] { ErrorBox::RunHandler([this] { btnQuitterClick(btnQuitter); }); });
     // The list's click: a line chosen with the mouse, the arrow keys or the type-ahead search.
+    // A mouse click that changes the selection raises both selectionChanged (on the press) and
+    // clicked (on the release): the line is handled on the first, and the second is left out
+    // for that click. A click on the line already selected raises clicked only.
     const auto click = [this] { ErrorBox::RunHandler([this] { lstMatchesClick(lstMatches); }); };
-    connect(lstMatches, &QListView::clicked, this, click);
-    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, click);
-    // Beside it: the clicked line's span selected in the subject; edits remove the highlights.
+    // Beside it: the clicked line's span selected in the subject, from the line's place as the
+    // list keeps it; edits remove the highlights.
     Highlights = new MatchHighlighter(edtText);
     const auto showSpan = [this] {
-        const ResultLines::LinePlace place = ResultLines::Locate(
-            [this](int row) { return matches_->Line(row).toStdU16String(); }, SelectedIndex());
-        Highlights->Select(place.match, place.subMatch);
+        ErrorBox::RunHandler([this] {
+            const ResultLines::LinePlace place = matches_->Place(SelectedIndex());
+            Highlights->Select(place.match, place.subMatch);
+        });
     };
-    connect(lstMatches, &QListView::clicked, this, showSpan);
-    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this, showSpan);
-    connect(edtText, &QPlainTextEdit::textChanged, Highlights, &MatchHighlighter::Clear);
-    connect(edtPattern, &QLineEdit::textChanged, Highlights, &MatchHighlighter::Clear);
-    Results = new ResultMenu(*this);
+    const auto handleLine = [click, showSpan] {
+        click();
+        showSpan();
+    };
+    connect(lstMatches->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, handleLine] {
+                handledByPress_ = pressing_;
+                handleLine();
+            });
+    connect(lstMatches, &QListView::clicked, this, [this, handleLine] {
+        if (!handledByPress_) handleLine();
+        handledByPress_ = false;
+    });
+    lstMatches->viewport()->installEventFilter(this);
+    // A change of what the run searched: the highlights go, the count line says the list is
+    // out of date until the next run.
+    const auto changed = [this] {
+        Highlights->Clear();
+        MarkOutOfDate();
+    };
+    connect(edtText, &QPlainTextEdit::textChanged, this, changed);
+    connect(edtPattern, &QLineEdit::textChanged, this, changed);
+    connect(pnlOptions->chkIgnoreCase, &QCheckBox::toggled, this, changed);
+    connect(pnlOptions->chkMultiline, &QCheckBox::toggled, this, changed);
+    Results = CreateResultMenu(std::make_unique<FormMenuHost>(*this));
     History = new PatternHistoryKeys(edtPattern);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstMatches->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressing_ = true;
+            handledByPress_ = false;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressing_ = false;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TForm1::ShowRunSummary(const QString& summary) {
+    runSummary_ = summary;
+    pnlOptions->lblSummary->setText(summary);
+}
+
+void TForm1::MarkOutOfDate() {
+    if (runSummary_.isEmpty()) return;
+    const QString marked =
+        runSummary_ + QStringLiteral(" \u00B7 ") +
+        QString::fromUtf16(RunSummary::kOutOfDate.data(), qsizetype(RunSummary::kOutOfDate.size()));
+    if (pnlOptions->lblSummary->text() != marked) pnlOptions->lblSummary->setText(marked);
 }
 
 void TForm1::SetTabOrder() {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/vcl/form.h"
+#include "support/result_lines.h"
 
 class ResultListModel;
 class RunOptionsPanel;
@@ -74,11 +75,16 @@ class TForm1 : public TForm {
     ResultListModel& Matches() const { return *matches_; }
     // The number of matches of the last run that got as far as counting them.
     int LastMatchCount() const { return lastMatchCount_; }
+    // How many matches the list shows lines of (all of them, unless the run stopped early).
+    int ListedMatches() const;
+    // Shows the last run's count line (empty: none), which an edit then marks out of date.
+    void ShowRunSummary(const QString& summary);
     // The subject as the run reads it.
     QString SubjectText() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;  // the list's mouse presses
 
   private:
     void CreateControls();
@@ -89,10 +95,16 @@ class TForm1 : public TForm {
     void ConnectHandlers();
     void SetTabOrder();
 
-    void AddLine(const std::u16string& line);  // one result line at the end of the list
-    int SelectedIndex() const;                 // -1 when no line is selected
+    // One result line at the end of the list, with the match and sub-match it stands for.
+    void AddLine(std::u16string_view line, ResultLines::LinePlace place);
+    int SelectedIndex() const;  // -1 when no line is selected
+
+    void MarkOutOfDate();  // the pattern, the subject or an option changed after the run
 
     ResultListModel* matches_ = nullptr;
+    QString runSummary_;
+    bool pressing_ = false;        // a mouse button is down on the list
+    bool handledByPress_ = false;  // this click's line was handled when the selection changed
     int lastMatchCount_ = 0;
     QSplitter* bands_ = nullptr;  // holds Panel2, Panel3 and Panel6 and owns both splitter bars
 };

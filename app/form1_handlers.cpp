@@ -10,11 +10,13 @@
 
 #include "app/form1.h"
 #include "app/list_errors.h"
+#include "app/long_work.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
 #include "regex_layer/regex.h"
 #include "support/common.h"
 #include "support/result_lines.h"
+#include "support/run_summary.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ QString FieldText(const QPlainTextEdit* field) {
 }  // namespace
 
 // The run: every step may fail; what it added to the list before that stays listed. The lines
-// are formed as ResultLines forms them and handed to the list one at a time.
+// are formed as ResultLines forms them and handed to the list one at a time. The subject goes
+// to the engine as a view of the field's text (the layer copies it once, into the call), and the
+// list keeps each line that the run's places can form again as that place only.
 void TForm1::btnGOClick(QObject* /*Sender*/) {
     using namespace VBScriptRegex;
     matches_->Clear();
@@ -41,20 +45,49 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
 
     const std::u16string pattern = edtPattern->text().toStdU16String();
     const com::ComPtr<IRegex> regex = Regex::Create(pattern, pnlOptions->Options());
-    const std::u16string subject = SubjectText().toStdU16String();
-    const com::ComPtr<IMatchCollection> matches = regex->ExecuteAll(subject);
-    lastMatchCount_ = ResultLines::EmitLines(*matches.get(),
-                                             [this](const std::u16string& line) { AddLine(line); });
+    const QString subject = SubjectText();
+    const com::ComPtr<IMatchCollection> matches =
+        regex->ExecuteAll(std::u16string_view(reinterpret_cast<const char16_t*>(subject.utf16()),
+                                              static_cast<std::size_t>(subject.size())));
+    matches_->Follow(RunPlaces::Of(matches));
+
+    // Past half a second the list is announced in batches while the window's events are
+    // processed (LongWork); the guard announces what is left however the run ends.
+    LongWork work(*this, *pnlOptions->lblSummary, *pnlOptions->btnStop);
+    struct Announce {
+        ResultListModel& lines;
+        ~Announce() { lines.SetDeferred(false); }
+    } announce{*matches_};
+    const auto progress = [this] {
+        return QString::fromStdU16String(RunSummary::ListedSoFar(ListedMatches()));
+    };
+    // The view lays all its rows out again after each announcement (QListView reads every
+    // row's index), so a long run announces its lines when they have doubled since the last
+    // time: a few dozen layouts in all, not one per pause.
+    const auto showSoFar = [this] {
+        matches_->SetDeferred(true);
+        if (matches_->Count() >= 2 * matches_->rowCount()) matches_->Flush();
+    };
+    lastMatchCount_ = ResultLines::EmitLinesAt(
+        *matches.get(), [&](const std::u16string& line, ResultLines::LinePlace place) {
+            AddLine(line, place);
+            work.Step(progress, showSoFar);
+        });
 }
 
-void TForm1::AddLine(const std::u16string& line) {
+void TForm1::AddLine(std::u16string_view line, ResultLines::LinePlace place) {
     try {
-        matches_->Append(QString::fromStdU16String(line));
+        matches_->Append(line, place);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(kInsertLineError);
     } catch (const std::length_error&) {
         throw EOutOfResources(kInsertLineError);
     }
+}
+
+int TForm1::ListedMatches() const {
+    const int listed = matches_->Count();
+    return listed == 0 ? 0 : matches_->Place(listed - 1).match + 1;
 }
 
 QString TForm1::SubjectText() const {

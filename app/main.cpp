@@ -6,11 +6,15 @@
 #include "app/application_title.h"
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/qt_french.h"
+#include "app/window_arguments.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
 
 int main(int argc, char* argv[]) {
+    if (WindowArguments::PrintIfAsked(argc, argv)) return 0;  // --help, --version: no window
     QApplication application(argc, argv);
+    QtFrench::Install(application);  // without the translation Qt's texts stay in English
     const bool comInitialized = com::SUCCEEDED(com::CoInitialize(nullptr));
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "app/highlight_colours.h"
 #include "platform/com/variant.h"
 #include "regex_layer/regex.h"
 
@@ -11,9 +12,6 @@ namespace {
 
 // At most this many matches are drawn in one view (a view holds far fewer characters).
 constexpr int kMostPerView = 20000;
-
-const QColor kMatchBackground(255, 236, 140);     // every match
-const QColor kSelectedBackground(120, 190, 255);  // the clicked line's span
 
 QTextEdit::ExtraSelection Mark(QPlainTextEdit* field, MatchHighlighter::Span span,
                                const QColor& colour) {
@@ -50,7 +48,15 @@ void MatchHighlighter::Show(std::u16string_view pattern, VBScriptRegex::TRegexOp
     Repaint();
 }
 
+void MatchHighlighter::Show(SharedRunPlaces places) {
+    Clear();
+    places_ = std::move(places);
+    count_ = places_ ? places_->Table().count : 0;
+    Repaint();
+}
+
 void MatchHighlighter::Clear() {
+    places_.reset();
     matches_ = nullptr;
     count_ = 0;
     selected_.reset();
@@ -61,6 +67,10 @@ void MatchHighlighter::Clear() {
 }
 
 MatchHighlighter::Span MatchHighlighter::MatchSpan(int index) const {
+    if (places_) {
+        const VBScriptRegex::MatchTable& table = places_->Table();
+        return {table.Start(index), table.End(index) - table.Start(index)};
+    }
     const com::ComPtr<VBScriptRegex::IMatch> match = matches_->GetItem(index);
     return {match->GetFirstIndex(), match->GetLength()};
 }
@@ -69,6 +79,13 @@ MatchHighlighter::Span MatchHighlighter::MatchSpan(int index) const {
 // leaves a guess: the first occurrence of that text inside its match.
 std::optional<MatchHighlighter::Span> MatchHighlighter::SubMatchSpan(int match,
                                                                      int subMatch) const {
+    if (places_) {
+        const VBScriptRegex::MatchTable& table = places_->Table();
+        if (subMatch >= table.groupCount) return std::nullopt;
+        const std::int32_t start = table.GroupStart(match, subMatch);
+        if (start < 0) return std::nullopt;
+        return Span{start, table.GroupEnd(match, subMatch) - start};
+    }
     const com::ComPtr<VBScriptRegex::IMatch> item = matches_->GetItem(match);
     const com::ComPtr<VBScriptRegex::ISubMatches> subMatches = item->GetSubMatches();
     const com::Variant value = subMatches->GetItem(subMatch);
@@ -85,7 +102,7 @@ std::optional<MatchHighlighter::Span> MatchHighlighter::SubMatchSpan(int match,
 }
 
 void MatchHighlighter::Select(int match, int subMatch) {
-    if (!matches_ || match < 0 || match >= count_) return;
+    if (!Showing() || match < 0 || match >= count_) return;
     try {
         selected_ = subMatch < 0 ? std::optional(MatchSpan(match)) : SubMatchSpan(match, subMatch);
     } catch (...) {
@@ -102,7 +119,7 @@ void MatchHighlighter::Select(int match, int subMatch) {
 }
 
 void MatchHighlighter::Repaint() {
-    if (!matches_) return;
+    if (!Showing()) return;
     const int first = subject_->cursorForPosition(QPoint(0, 0)).position();
     const QRect view = subject_->viewport()->rect();
     const int last = subject_->cursorForPosition(view.bottomRight()).position();
@@ -128,8 +145,10 @@ void MatchHighlighter::Repaint() {
         visible.clear();
     }
     QList<QTextEdit::ExtraSelection> marks;
-    for (const Span& span : visible) marks << Mark(subject_, span, kMatchBackground);
-    if (selected_) marks << Mark(subject_, *selected_, kSelectedBackground);
+    // Chosen at each paint, so that a change of palette shows at the next one.
+    const HighlightColours::Shades shades = HighlightColours::For(subject_->palette());
+    for (const Span& span : visible) marks << Mark(subject_, span, shades.match);
+    if (selected_) marks << Mark(subject_, *selected_, shades.selected);
     shown_ = std::move(visible);
     subject_->setExtraSelections(marks);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Shows where the matches of the last run are in the subject field: every match on a light
 // background, and the span of the clicked result line on a stronger one, selected and scrolled
-// into view. The positions come from a search of its own after the run, so the run's calls stay
-// as they are; only the matches in the visible part of the field are asked for (a binary search
-// on FirstIndex, then forward), so a million matches cost no more than a few.
+// into view. The positions are the run's own places (RunPlaces: the engine's array of offsets
+// of the run's one search); with an engine that does not lend them out, they come from a search
+// of its own after the run, so the run's calls stay as they are. Only the matches in the visible
+// part of the field are read (a binary search on the starts, then forward), so a million
+// matches cost no more than a few.
 #include <QObject>
 #include <QPlainTextEdit>
 #include <optional>
 #include <string>
 
+#include "app/run_places.h"
 #include "platform/com/com_ptr.h"
 #include "regex_layer/regex_interfaces.h"
 
@@ -22,8 +25,10 @@ class MatchHighlighter : public QObject {
 
     explicit MatchHighlighter(QPlainTextEdit* subject);
 
-    // Searches `subject` again with the run's pattern and options; any failure leaves no
-    // highlight (the run has reported its own).
+    // Shows the run's places.
+    void Show(SharedRunPlaces places);
+    // For an engine without places: searches `subject` again with the run's pattern and options;
+    // any failure leaves no highlight (the run has reported its own).
     void Show(std::u16string_view pattern, VBScriptRegex::TRegexOptions options,
               std::u16string_view subject);
     // Removes every highlight (the subject or the pattern was edited).
@@ -45,7 +50,10 @@ class MatchHighlighter : public QObject {
     void Repaint();
 
     QPlainTextEdit* subject_;
-    com::ComPtr<VBScriptRegex::IMatchCollection> matches_;
+    bool Showing() const { return places_ || matches_; }
+
+    SharedRunPlaces places_;                                // the run's places, or
+    com::ComPtr<VBScriptRegex::IMatchCollection> matches_;  // the search of its own
     int count_ = 0;
     std::vector<Span> shown_;
     std::optional<Span> selected_;

@@ -69,9 +69,11 @@ void ReplaceDialog::Compute() {
                                           : regex->Replace(input.subject, replacement);
         edtResult->setPlainText(QString::fromStdU16String(result));
         lblError->clear();
+        btnCopy->setEnabled(true);
     } catch (...) {
         edtResult->clear();
         lblError->setText(ErrorBox::TextFor(ErrorBox::MessageOf(std::current_exception())));
+        btnCopy->setEnabled(false);  // nothing to copy: the error is not a result
     }
 }
 

@@ -59,6 +59,11 @@ RunOptionsPanel::RunOptionsPanel(QWidget* parent) : QWidget(parent) {
     lblSummary->setMinimumHeight(3 * QFontMetrics(small).lineSpacing());
     layout->addSpacing(4);
     layout->addWidget(lblSummary);
+    btnStop = new QPushButton(QStringLiteral("Arrêter"), this);
+    btnStop->setAutoDefault(false);
+    btnStop->setFocusPolicy(Qt::NoFocus);  // never takes the focus from the field typed in
+    btnStop->hide();
+    layout->addWidget(btnStop);
 }
 
 VBScriptRegex::TRegexOptions RunOptionsPanel::Options() const {

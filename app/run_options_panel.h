@@ -2,9 +2,11 @@
 // The switches of a run, in the button column between "Tester" and "Quitter":
 // "Ignorer la casse" (IgnoreCase) and "Multiligne" (Multiline), both off at first start.
 // Off, the option set handed to Regex::Create is the empty one. Below them, the summary of the
-// last run (count and time), empty before the first run and after a failed one.
+// last run (count and time), empty before the first run and after a failed one, and under it
+// "Arrêter" while a long run goes on.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "regex_layer/regex_interfaces.h"
@@ -17,6 +19,8 @@ class RunOptionsPanel : public QWidget {
     QCheckBox* chkIgnoreCase;
     QCheckBox* chkMultiline;
     QLabel* lblSummary;
+    // "Arrêter", under the count line, shown only while a long run or export goes on.
+    QPushButton* btnStop;
 
     VBScriptRegex::TRegexOptions Options() const;
 

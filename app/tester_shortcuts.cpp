@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "app/details_window.h"
 #include "app/form1.h"
 #include "app/replace_dialog.h"
 
@@ -21,6 +22,9 @@ void Install(TForm1& form) {
     auto* replace = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_R), &form);
     replace->setContext(Qt::WindowShortcut);
     QObject::connect(replace, &QShortcut::activated, &form, [&form] { OpenReplaceDialog(form); });
+    auto* details = new QShortcut(QKeySequence(Qt::Key_F1), &form);
+    details->setContext(Qt::WindowShortcut);
+    QObject::connect(details, &QShortcut::activated, &form, [&form] { OpenDetailsWindow(form); });
 }
 
 }  // namespace TesterShortcuts

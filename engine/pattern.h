@@ -76,8 +76,8 @@
 
 namespace vantello::engine {
 
-// The work bound of a search unless its settings say otherwise (search.h, SearchLimits): about
-// one to two seconds of the matchers' work on the development machine.
+// The work bound of a search unless its settings say otherwise (search.h, SearchLimits):
+// half a second to four seconds of the matchers' work on the development machine.
 inline constexpr std::uint64_t kDefaultMaxWork = 1'000'000'000;
 
 // Work done by a search: instructions executed by the matchers. For no-hang tests and benchmarks.

@@ -11,7 +11,8 @@
 //   VBScript_ISubMatches        Item, Count
 //
 // and VBScript_ISubMatchPlaces (FirstIndex of a group), our own addition that the sub-match
-// list may also answer.
+// list may also answer, and VBScript_IMatchPlaces (every match's places at once), which the
+// match collection may answer.
 #pragma once
 
 #include "platform/typelib/vbscript_regexp.h"
@@ -29,5 +30,6 @@ using VBScript_IMatch2 = vbscript::IMatch2;
 using VBScript_IMatchCollection2 = vbscript::IMatchCollection2;
 using VBScript_ISubMatches = vbscript::ISubMatches;
 using VBScript_ISubMatchPlaces = vbscript::ISubMatchPlaces;
+using VBScript_IMatchPlaces = vbscript::IMatchPlaces;
 
 }  // namespace VBScriptRegex

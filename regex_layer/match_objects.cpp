@@ -22,6 +22,19 @@ ComPtr<IMatch> TMatchCollection::GetItem(std::int32_t index) {
     return com::MakeObject<TMatch>(std::move(item));
 }
 
+std::optional<MatchTable> TMatchCollection::GetTable() {
+    const auto places = engine_.try_as<VBScript_IMatchPlaces>();
+    if (!places) return std::nullopt;
+    MatchTable table;
+    OleCheck(places->GetPlaces(&table.offsets, &table.count, &table.groupCount),
+             "IMatchPlaces::GetPlaces");
+    const char16_t* text = nullptr;
+    std::int32_t length = 0;
+    OleCheck(places->GetSubject(&text, &length), "IMatchPlaces::GetSubject");
+    table.subject = std::u16string_view(text, static_cast<std::size_t>(length));
+    return table;
+}
+
 TMatch::TMatch(ComPtr<com::IDispatch> engineObject)
     : engine_(engineObject.as<VBScript_IMatch2>()) {}
 

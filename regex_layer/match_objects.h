@@ -5,11 +5,12 @@
 
 #include "platform/com/interfaced_object.h"
 #include "regex_layer/engine_interfaces.h"
+#include "regex_layer/match_table.h"
 #include "regex_layer/regex_interfaces.h"
 
 namespace VBScriptRegex {
 
-class TMatchCollection : public com::TInterfacedObject<IMatchCollection> {
+class TMatchCollection : public com::TInterfacedObject<IMatchCollection, IMatchTableSource> {
   public:
     // Queries the engine's reference for its collection interface (EIntfCastError if it has
     // none) and keeps what the query gives; the argument's reference goes on return.
@@ -17,6 +18,7 @@ class TMatchCollection : public com::TInterfacedObject<IMatchCollection> {
 
     std::int32_t GetCount() override;
     com::ComPtr<IMatch> GetItem(std::int32_t index) override;
+    std::optional<MatchTable> GetTable() override;
 
   private:
     com::ComPtr<VBScript_IMatchCollection2> engine_;

@@ -119,54 +119,118 @@ std::vector<Record> Collect(VBScriptRegex::IMatchCollection& matches) {
     return records;
 }
 
+void AppendLine(std::string& out, std::u16string_view line) {
+    AppendText(out, line, Replacement);
+    out += '\n';
+}
+
+void AppendCsvHeader(std::string& out, std::size_t groups) {
+    out += "index,length,value";
+    for (std::size_t k = 1; k <= groups; ++k) {
+        out += ',';
+        out += std::to_string(k);
+    }
+    out += "\r\n";
+}
+
+void AppendCsvRow(std::string& out, const RecordView& record, std::size_t groups) {
+    out += std::to_string(record.index);
+    out += ',';
+    out += std::to_string(record.length);
+    out += ',';
+    CsvField(out, record.value, false);
+    for (std::size_t k = 0; k < groups; ++k) {
+        out += ',';
+        if (k < record.subMatches.size() && record.subMatches[k])
+            CsvField(out, *record.subMatches[k], record.subMatches[k]->empty());
+    }
+    out += "\r\n";
+}
+
+void AppendJsonRecord(std::string& out, const RecordView& record, bool first) {
+    out += first ? "[\n" : ",\n";
+    out += "{\"index\":" + std::to_string(record.index) +
+           ",\"length\":" + std::to_string(record.length) + ",\"value\":";
+    JsonString(out, record.value);
+    out += ",\"subMatches\":[";
+    for (std::size_t k = 0; k < record.subMatches.size(); ++k) {
+        if (k > 0) out += ',';
+        if (record.subMatches[k])
+            JsonString(out, *record.subMatches[k]);
+        else
+            out += "null";
+    }
+    out += "]}";
+}
+
+void AppendJsonEnd(std::string& out, bool empty) {
+    out += empty ? "[]\n" : "\n]\n";
+}
+
+namespace {
+// A record's view, its sub-matches in `subMatches` (reused from record to record).
+RecordView ViewOf(const Record& record,
+                  std::vector<std::optional<std::u16string_view>>& subMatches) {
+    subMatches.clear();
+    for (const std::optional<std::u16string>& text : record.subMatches)
+        subMatches.push_back(text ? std::optional<std::u16string_view>(*text) : std::nullopt);
+    return RecordView{record.index, record.length, record.value, subMatches};
+}
+}  // namespace
+
 std::string ToText(const std::vector<std::u16string>& lines) {
     std::string out;
-    for (const std::u16string& line : lines) {
-        AppendText(out, line, Replacement);
-        out += '\n';
-    }
+    for (const std::u16string& line : lines) AppendLine(out, line);
     return out;
 }
 
 std::string ToCsv(const std::vector<Record>& records) {
     std::size_t groups = 0;
     for (const Record& record : records) groups = std::max(groups, record.subMatches.size());
-    std::string out = "index,length,value";
-    for (std::size_t k = 1; k <= groups; ++k) out += ',' + std::to_string(k);
-    out += "\r\n";
-    for (const Record& record : records) {
-        out += std::to_string(record.index) + ',' + std::to_string(record.length) + ',';
-        CsvField(out, record.value, false);
-        for (std::size_t k = 0; k < groups; ++k) {
-            out += ',';
-            if (k < record.subMatches.size() && record.subMatches[k])
-                CsvField(out, *record.subMatches[k], record.subMatches[k]->empty());
-        }
-        out += "\r\n";
-    }
+    std::string out;
+    AppendCsvHeader(out, groups);
+    std::vector<std::optional<std::u16string_view>> subMatches;
+    for (const Record& record : records) AppendCsvRow(out, ViewOf(record, subMatches), groups);
     return out;
 }
 
 std::string ToJson(const std::vector<Record>& records) {
-    std::string out = "[";
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        const Record& record = records[r];
-        out += r == 0 ? "\n" : ",\n";
-        out += "{\"index\":" + std::to_string(record.index) +
-               ",\"length\":" + std::to_string(record.length) + ",\"value\":";
-        JsonString(out, record.value);
-        out += ",\"subMatches\":[";
-        for (std::size_t k = 0; k < record.subMatches.size(); ++k) {
-            if (k > 0) out += ',';
-            if (record.subMatches[k])
-                JsonString(out, *record.subMatches[k]);
-            else
-                out += "null";
-        }
-        out += "]}";
-    }
-    out += records.empty() ? "]\n" : "\n]\n";
+    std::string out;
+    std::vector<std::optional<std::u16string_view>> subMatches;
+    for (std::size_t r = 0; r < records.size(); ++r)
+        AppendJsonRecord(out, ViewOf(records[r], subMatches), r == 0);
+    AppendJsonEnd(out, records.empty());
     return out;
+}
+
+StreamedFile::StreamedFile(const QString& path) : file_(path) {
+    if (!file_.open(QIODevice::WriteOnly)) Fail();
+}
+
+StreamedFile::~StreamedFile() {
+    if (!committed_) file_.cancelWriting();  // the target stays as it was
+}
+
+void StreamedFile::Fail() {
+    const QString reason = file_.errorString();
+    file_.cancelWriting();
+    throw std::runtime_error(QStringLiteral("Impossible d'enregistrer « %1 » : %2")
+                                 .arg(file_.fileName(), reason)
+                                 .toStdString());
+}
+
+void StreamedFile::Write(std::string& bytes) {
+    if (bytes.empty()) return;
+    if (file_.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size()))
+        Fail();
+    bytes.clear();
+}
+
+void StreamedFile::Commit(std::string& rest) {
+    Write(rest);
+    if (!file_.commit()) Fail();
+    committed_ = true;
 }
 
 void SaveAtomically(const QString& path, const std::string& bytes) {

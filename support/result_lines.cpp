@@ -1,22 +1,21 @@
 #include "support/result_lines.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
+#include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 
 namespace ResultLines {
 namespace {
 
-// "[" + number + "] " after `indent`, built by appending (GCC 12 misreads chained operator+ on
-// short strings as an overlapping copy).
-std::u16string Prefix(std::u16string_view indent, std::int32_t number) {
-    const std::string digits = std::to_string(number);
-    std::u16string prefix(indent);
-    prefix += u'[';
-    prefix.append(digits.begin(), digits.end());
-    prefix += u"] ";
-    return prefix;
+// The decimal digits of `number` appended to `out`, without a temporary string: the run forms
+// tens of millions of prefixes.
+void AppendNumber(std::u16string& out, std::int32_t number) {
+    char digits[12];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, end);
 }
 
 constexpr std::u16string_view kSubMatchIndent = u"          [";
@@ -53,21 +52,49 @@ LinePlace Locate(const std::function<std::u16string(int row)>& lineAt, int row) 
     return place;
 }
 
+void AppendMatchPrefix(std::u16string& out, int match) {
+    out += u'[';
+    AppendNumber(out, match);
+    out += u"] ";
+}
+
+void AppendSubMatchPrefix(std::u16string& out, int subMatch) {
+    out += kSubMatchIndent;
+    AppendNumber(out, subMatch);
+    out += u"] ";
+}
+
 int EmitLines(VBScriptRegex::IMatchCollection& matches, const Emit& emit) {
+    return EmitLinesAt(matches, [&emit](const std::u16string& line, LinePlace) { emit(line); });
+}
+
+// One buffer holds each line in turn: forming a line allocates nothing once the buffer has
+// grown to the longest line.
+int EmitLinesAt(VBScriptRegex::IMatchCollection& matches, const EmitAt& emit) {
     const std::int32_t count = matches.GetCount();
+    std::u16string line;
     for (std::int32_t i = 0; i < count; ++i) {
-        std::u16string line = Prefix(u"", i);
+        line.clear();
+        AppendMatchPrefix(line, i);
         line += matches.GetItem(i)->GetValue();
-        emit(line);
+        emit(line, LinePlace{i, -1});
         const com::ComPtr<VBScriptRegex::ISubMatches> subMatches =
             matches.GetItem(i)->GetSubMatches();
         const std::int32_t subCount = subMatches->GetCount();
         for (std::int32_t j = 0; j < subCount; ++j) {
-            const com::Variant prefix(Prefix(u"          ", j));
-            emit((prefix + subMatches->GetItem(j)).ToText());
+            line.clear();
+            AppendSubMatchPrefix(line, j);
+            const com::Variant value = subMatches->GetItem(j);
+            // The variant addition prefix + value: text is appended, Empty adds nothing; any
+            // other kind goes through the addition itself (Null fails there).
+            if (value.vt() == com::VT_BSTR)
+                line += com::BstrView(value.raw().bstrVal);
+            else if (value.vt() != com::VT_EMPTY)
+                line = (com::Variant(line) + value).ToText();
+            emit(line, LinePlace{i, j});
         }
     }
-    if (matches.GetCount() == 0) emit(u"-- rien --");
+    if (matches.GetCount() == 0) emit(u"-- rien --", LinePlace{});
     return count;
 }
 

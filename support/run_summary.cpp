@@ -39,6 +39,15 @@ std::u16string Duration(std::chrono::nanoseconds elapsed) {
     return Grouped(tenths / 10) + u',' + Digits(tenths % 10) + u" s";
 }
 
+std::u16string ListedSoFar(std::int64_t matches) {
+    return MatchCount(matches) + u'\u2026';
+}
+
+std::u16string StoppedAfter(std::int64_t matches) {
+    if (matches == 1) return u"arrêté après 1 correspondance";
+    return u"arrêté après " + Grouped(matches < 0 ? 0 : matches) + u" correspondances";
+}
+
 std::u16string Line(std::int64_t matches, std::chrono::nanoseconds elapsed) {
     return MatchCount(matches) + u" \u00B7 " + Duration(elapsed);
 }

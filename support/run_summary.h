@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace RunSummary {
 
@@ -13,6 +14,13 @@ std::u16string MatchCount(std::int64_t matches);
 // in seconds with one decimal and a decimal comma.
 std::u16string Duration(std::chrono::nanoseconds elapsed);
 // Both, joined by " · ".
+// While a long run lists its lines: "1 204 311 correspondances…".
+std::u16string ListedSoFar(std::int64_t matches);
+// A run stopped before its end: "arrêté après 1 204 311 correspondances".
+std::u16string StoppedAfter(std::int64_t matches);
+// Appended to the count line once the pattern, the subject or an option changed after the run.
+inline constexpr std::u16string_view kOutOfDate = u"modifié depuis le test";
+
 std::u16string Line(std::int64_t matches, std::chrono::nanoseconds elapsed);
 
 }  // namespace RunSummary

@@ -2,53 +2,25 @@
 // its answer as the search finds the matches instead of collecting them first.
 //   --jsonl   an "execute" request for \w+ on an N MB subject (N = --mb, default 100)
 //   lines     the result lines of (.) on a 2N MB file, and -c on the same file
-// Each run is its own child process (output to /dev/null); its peak resident memory comes from
-// wait4. Printed: size, peak, peak / input, seconds, and the budget each case is held to.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+//   replace   -r on the same file, every word "lorem" replaced (the text written as it is made)
+// Each run is its own child process (output discarded); its peak resident memory comes from the
+// system (child_run.h). Printed: size, peak, peak / input, seconds, and the budget each case is
+// held to.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/match_stream/child_run.h"
+
 namespace {
 
-struct Peak {
-    double seconds = 0;
-    double peakMb = 0;
-    int status = -1;
-};
-
-Peak RunChild(const std::vector<std::string>& args, const std::string& stdinPath) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        const int in = ::open(stdinPath.c_str(), O_RDONLY);
-        const int out = ::open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(VANTELLO_MATCH_PATH)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VANTELLO_MATCH_PATH, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    Peak peak;
-    peak.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peak.peakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return peak;
-}
+using vantello::bench::Peak;
+using vantello::bench::RunChild;
 
 // Words of the sample text separated by blanks (and, in a file, by some line breaks; a JSON
 // string may hold none), `bytes` long.
@@ -90,13 +62,13 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else {
             std::fprintf(
-                stderr, "usage: vantello-bench-match-stream [--mb N] [--only jsonl|lines|count]\n");
+                stderr,
+                "usage: vantello-bench-match-stream [--mb N] [--only jsonl|lines|count|replace]\n");
             return 2;
         }
     }
     const auto wanted = [&](const char* name) { return only.empty() || only == name; };
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp ? tmp : "/tmp";
+    const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string request = dir + "/vantello_bench_stream_request.jsonl";
     const std::string subject = dir + "/vantello_bench_stream_subject.txt";
     {
@@ -111,14 +83,19 @@ int main(int argc, char** argv) {
     }
     std::printf("%-34s %9s %9s %7s %8s\n", "case", "input MB", "peak MB", "ratio", "seconds");
     // Budgets: a request is held as its line, the parser's copy of the subject and the subject in
-    // UTF-16 (2 bytes a unit): about 5x. A file is held as its bytes and its UTF-16 form: 3x.
+    // UTF-16 (2 bytes a unit): about 5x. A file is held as its UTF-16 form: 2x, held to 3.2x.
+    // (The file runs read the request file as their unused standard input.)
     if (wanted("jsonl"))
         Report("--jsonl execute \\w+", double(mb), RunChild({"--jsonl"}, request), 6.0);
     if (wanted("lines"))
-        Report("lines (.)", double(2 * mb), RunChild({"(.)", subject}, "/dev/null"), 3.2);
+        Report("lines (.)", double(2 * mb), RunChild({"(.)", subject}, request), 3.2);
     if (wanted("count"))
-        Report("-c (.)", double(2 * mb), RunChild({"-c", "(.)", subject}, "/dev/null"), 3.2);
-    ::unlink(request.c_str());
-    ::unlink(subject.c_str());
+        Report("-c (.)", double(2 * mb), RunChild({"-c", "(.)", subject}, request), 3.2);
+    // The subject in UTF-16 and the output buffer: about 2x, held to 3x.
+    if (wanted("replace"))
+        Report("-r <$&> lorem", double(2 * mb), RunChild({"-r", "<$&>", "lorem", subject}, request),
+               3.0);
+    std::filesystem::remove(request);
+    std::filesystem::remove(subject);
     return 0;
 }

@@ -2,11 +2,12 @@
 // interpreter), RE2 and V8 on the workloads of the shared bench-data folder and a few of our own,
 // or one workload for an external harness.
 //
-// Flow: options.cpp parses the command line; workloads.cpp reads workloads.tsv and converts each
-// haystack once; runner.cpp compiles and times one engine on one workload (timing.cpp holds the
-// statistics), normally in a forked child; report.cpp prints the tables and the target checks.
-// The engines sit behind peer.h, one adapter file each; scan_floor.cpp measures the plain UTF-16
-// scan that the no-match workload is judged against; own_workloads.cpp adds our own rows.
+// Flow: options.cpp parses the command line; workloads.cpp reads the workload tables of the data
+// folders and converts each haystack once; runner.cpp compiles and times one engine on one workload
+// (timing.cpp holds the statistics), normally in a forked child; report.cpp prints the tables and
+// the target checks (compile_times.cpp the compile-time lines). The engines sit behind peer.h, one
+// adapter file each; scan_floor.cpp measures the plain UTF-16 scan that the no-match workload is
+// judged against; own_workloads.cpp adds our own rows.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -18,11 +19,13 @@
 #include <vector>
 
 #include "bench/regex/adversarial.h"
+#include "bench/regex/data_folder.h"
 #include "bench/regex/memory.h"
 #include "bench/regex/options.h"
 #include "bench/regex/own_workloads.h"
 #include "bench/regex/peer.h"
 #include "bench/regex/report.h"
+#include "bench/regex/result_lookup.h"
 #include "bench/regex/runner.h"
 #include "bench/regex/scan_floor.h"
 #include "bench/regex/text.h"
@@ -122,23 +125,47 @@ int RunHarness(const Options& o) {
 }
 
 int RunTable(const Options& o) {
-    const std::string data_dir =
-        o.data_dir.empty() ? std::string(VANTELLO_BENCH_DEFAULT_DATA_DIR) : o.data_dir;
-    const std::string tsv = data_dir + "/workloads.tsv";
-    if (!std::filesystem::exists(tsv)) {
-        std::printf(
-            "vantello-bench: no benchmark data: %s does not exist.\n"
-            "Nothing measured. Point --data at a folder with workloads.tsv and its haystacks.\n",
-            tsv.c_str());
-        return 0;
+    const std::vector<std::string> data_dirs =
+        o.data_dirs.empty() ? std::vector<std::string>{DefaultDataFolder()} : o.data_dirs;
+    std::vector<std::string> tables;
+    for (const auto& dir : data_dirs) {
+        const auto found = WorkloadTables(dir);
+        if (found.empty()) {
+            std::printf(
+                "vantello-bench: no benchmark data: %s has no workloads.tsv or "
+                "workloads-*.tsv.\n"
+                "Nothing measured. Point --data at a folder with workload tables and their "
+                "haystacks.\n",
+                dir.c_str());
+            return 0;
+        }
+        tables.insert(tables.end(), found.begin(), found.end());
     }
     std::vector<Workload> workloads;
     std::string error;
-    if (!LoadWorkloads(tsv, &workloads, &error)) {
-        std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
-        return 2;
+    for (const auto& table : tables) {
+        if (!LoadWorkloads(table, &workloads, &error)) {
+            std::fprintf(stderr, "vantello-bench: %s\n", error.c_str());
+            return 2;
+        }
     }
-    for (auto& w : OwnWorkloads()) workloads.push_back(std::move(w));
+    for (std::size_t i = 0; i < workloads.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (workloads[i].name == workloads[j].name) {
+                std::fprintf(stderr,
+                             "vantello-bench: workload '%s' is named in both %s/%s and %s/%s\n",
+                             workloads[i].name.c_str(), workloads[j].data_dir.c_str(),
+                             workloads[j].table.c_str(), workloads[i].data_dir.c_str(),
+                             workloads[i].table.c_str());
+                return 2;
+            }
+        }
+    }
+    for (auto& w : OwnWorkloads()) {
+        // A haystack our own rows do not generate comes from the first data folder.
+        w.data_dir = data_dirs.front();
+        workloads.push_back(std::move(w));
+    }
     if (!o.only.empty()) {
         std::vector<Workload> chosen;
         for (const auto& name : o.only) {
@@ -164,9 +191,9 @@ int RunTable(const Options& o) {
     for (const auto& p : peers) engine_names.emplace_back(p->name());
 
     if (o.list) {
-        std::printf("workloads in %s:\n", tsv.c_str());
+        std::printf("workloads in %s:\n", Join(tables, ", ").c_str());
         for (const auto& w : workloads) {
-            std::printf("  %-24s %-3s %-40s %s\n", w.name.c_str(), FlagsText(w.flags).c_str(),
+            std::printf("  %-32s %-3s %-44s %s\n", w.name.c_str(), FlagsText(w.flags).c_str(),
                         w.haystack_path.c_str(), w.pattern.c_str());
         }
         std::printf("engines:\n");
@@ -186,7 +213,8 @@ int RunTable(const Options& o) {
     settings.isolate = !o.in_process;
     const int rounds_per_workload = o.rounds > 0 ? o.rounds : o.quick ? 1 : 3;
 
-    std::printf("vantello-bench: %zu workloads from %s\n", workloads.size(), tsv.c_str());
+    std::printf("vantello-bench: %zu workloads from %s and our own\n", workloads.size(),
+                Join(tables, ", ").c_str());
     std::printf(
         "timing: per engine and workload, a warm-up run then samples until %lld ms or %d samples; "
         "runs under %lld us are batched; median reported; %d round(s), every engine once per "
@@ -206,13 +234,13 @@ int RunTable(const Options& o) {
         "configure time)\n");
 #endif
 
-    HaystackCache haystacks(data_dir);
+    HaystackCache haystacks;
     std::vector<WorkloadResult> results;
     for (const auto& w : workloads) {
-        const Haystack* haystack = haystacks.Get(w.haystack_path);
+        const Haystack* haystack = haystacks.Get(w);
         if (!haystack) {
             std::printf("\n== %s: haystack %s/%s cannot be read, skipped\n", w.name.c_str(),
-                        data_dir.c_str(), w.haystack_path.c_str());
+                        w.data_dir.c_str(), w.haystack_path.c_str());
             continue;
         }
         const PatternSpec pattern = MakePattern(w.pattern, w.flags);

@@ -8,12 +8,15 @@ namespace vantello::bench {
 const char* UsageText() {
     return R"(vantello-bench: times our regex engine against peer engines.
 
-Table mode (every workload of <data>/workloads.tsv, every engine):
-  vantello-bench [--data DIR] [--only W1,W2] [--engines E1,E2] [--quick]
+Table mode (every workload of <data>/workloads.tsv and <data>/workloads-*.tsv, every engine):
+  vantello-bench [--data DIR]... [--only W1,W2] [--engines E1,E2] [--quick]
                  [--time-cap-ms N] [--max-runs N] [--rounds N] [--timeout-ms N] [--in-process]
                  [--list]
-  --data DIR        folder with workloads.tsv and the haystacks (default: the shared bench-data
-                    folder beside the repository)
+  --data DIR        folder with workloads.tsv, any further workloads-*.tsv tables and the
+                    haystacks they name; repeat it to add the tables of several folders
+                    (default: the first that exists of bench/data in the source tree,
+                    ../share/vantello/bench-data from the program's folder, and the shared
+                    bench-data folder beside the repository)
   --only W1,W2      run only these workloads
   --engines E1,E2   run only these engines (vantello, std-regex, pcre2-8-jit,
                     pcre2-16-jit, pcre2-interp, re2, v8)
@@ -91,7 +94,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (arg == "--help" || arg == "-h") {
             o->help = true;
         } else if (arg == "--data") {
-            ok = value(&o->data_dir);
+            ok = value(&text);
+            o->data_dirs.push_back(text);
         } else if (arg == "--only") {
             ok = value(&text);
             o->only = SplitCommas(text);

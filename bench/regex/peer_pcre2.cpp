@@ -44,7 +44,8 @@ class Pcre2Search final : public CompiledSearch {
                               pattern.utf16.size(), options, &error, &offset, compile_context_);
         if (!code_) {
             Release();
-            throw PeerError(PeerError::Kind::kFailed,
+            // A workload's pattern is valid in our flavour: PCRE2 rejecting it cannot express it.
+            throw PeerError(PeerError::Kind::kUnsupported,
                             "pcre2: " + ErrorText(error) + " at " + std::to_string(offset));
         }
         if (jit_) {

@@ -43,7 +43,8 @@ class Pcre2Utf8Search final : public CompiledSearch {
                               pattern.utf8.size(), options, &error, &offset, compile_context_);
         if (!code_) {
             Release();
-            throw PeerError(PeerError::Kind::kFailed,
+            // A workload's pattern is valid in our flavour: PCRE2 rejecting it cannot express it.
+            throw PeerError(PeerError::Kind::kUnsupported,
                             "pcre2-8: " + ErrorText(error) + " at byte " + std::to_string(offset));
         }
         const int rc = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);

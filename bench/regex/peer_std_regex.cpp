@@ -30,7 +30,9 @@ class StdRegexSearch final : public CompiledSearch {
         try {
             re_.assign(wide, syntax);
         } catch (const std::regex_error& e) {
-            throw PeerError(PeerError::Kind::kFailed, std::string("std::regex: ") + e.what());
+            // A workload's pattern is valid in our flavour: a compiler that rejects it cannot
+            // express it, which the report shows as "unsupported", not as a failure.
+            throw PeerError(PeerError::Kind::kUnsupported, std::string("std::regex: ") + e.what());
         }
         store_.pairs = static_cast<int>(re_.mark_count()) + 1;
     }

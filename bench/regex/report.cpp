@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "bench/regex/compile_times.h"
 #include "bench/regex/peer.h"
 #include "bench/regex/result_lookup.h"
 #include "bench/regex/targets.h"
@@ -139,6 +140,8 @@ void PrintSummary(const std::vector<std::string>& engines,
     }
     std::printf(" (count/checksum): %s\n", differences.empty() ? "none" : "");
     for (const auto& d : differences) std::printf("   %s\n", d.c_str());
+
+    PrintCompileTimes(engines, results);
 
     if (!have_ours) {
         std::printf(

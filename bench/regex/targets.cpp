@@ -62,7 +62,8 @@ void PrintTargets(const std::vector<std::string>& engines,
         "pcre2-16-jit, re2, v8 with our count and checksum)\n");
     std::printf("%-24s %10s %11s %13s %10s %13s  %s\n", "workload", "ours MB/s", "x std-regex",
                 "x pcre2-interp", "ours/fast", "fastest peer", "note");
-    std::vector<double> std_speedups, first_step;
+    std::vector<double> std_speedups, first_step, whole_set;
+    std::vector<std::string> whole_below_one, whole_below_half, whole_no_peer;
     std::vector<std::string> slower_than_std, std_no_figure, below_interp, interp_missing,
         below_one, below_half, no_peer, not_ours, own_rows;
     int interp_compared = 0, fast_compared = 0;
@@ -73,6 +74,8 @@ void PrintTargets(const std::vector<std::string>& engines,
     for (const auto& r : results) {
         const std::string& name = r.workload->name;
         const bool own = r.workload->own;
+        // Rows of further tables are judged only in the whole-set lines.
+        const bool first = r.workload->first_set;
         const Measurement* ours = Find(engines, r, kOurEngine);
         if (!ours || !ours->ok()) {
             const std::string status = ours ? StatusText(ours->status) : "not run";
@@ -94,7 +97,7 @@ void PrintTargets(const std::vector<std::string>& engines,
         }
         const double t = ours->median_ns;
         std::string std_cell = "-", interp_cell = "-", fast_cell = "-";
-        if (const Measurement* s = Find(engines, r, "std-regex"); s && !own) {
+        if (const Measurement* s = Find(engines, r, "std-regex"); s && first) {
             if (s->ok()) {
                 std_speedups.push_back(s->median_ns / t);
                 if (s->median_ns < t) slower_than_std.push_back(name);
@@ -106,10 +109,10 @@ void PrintTargets(const std::vector<std::string>& engines,
             std_cell = s->ok() ? Ratio(s->median_ns / t) : StatusText(s->status);
         if (const Measurement* p = Find(engines, r, "pcre2-interp")) {
             interp_cell = p->ok() ? Ratio(p->median_ns / t) : StatusText(p->status);
-            if (!own && p->ok()) {
+            if (first && p->ok()) {
                 ++interp_compared;
                 if (p->median_ns < t) below_interp.push_back(name + " " + interp_cell);
-            } else if (!own) {
+            } else if (first) {
                 interp_missing.push_back(name + " (" + StatusText(p->status) + ")");
             }
         }
@@ -142,6 +145,11 @@ void PrintTargets(const std::vector<std::string>& engines,
             if (own) {
                 own_rows.push_back(shown);
             } else {
+                whole_set.push_back(ratio);
+                if (ratio < (judged_by_floor ? 0.8 : 1.0)) whole_below_one.push_back(shown);
+                if (ratio < 0.5) whole_below_half.push_back(shown);
+            }
+            if (first) {
                 ++fast_compared;
                 if (ratio < (judged_by_floor ? 0.8 : 1.0)) below_one.push_back(shown);
                 if (!Contains(kOutOfFirstStep, name)) {
@@ -149,8 +157,10 @@ void PrintTargets(const std::vector<std::string>& engines,
                     if (ratio < 0.5) below_half.push_back(shown);
                 }
             }
-        } else if (!own) {
+        } else if (first) {
             no_peer.push_back(name);
+        } else if (!own) {
+            whole_no_peer.push_back(name);
         } else {
             own_rows.push_back(name + " (no peer with our answer)");
         }
@@ -194,7 +204,8 @@ void PrintTargets(const std::vector<std::string>& engines,
     }
     if (fast_compared > 0) {
         std::printf(
-            "every workload >= 1.0x the fastest peer with the same answer (no-match: >= 0.8x "
+            "every workload of workloads.tsv >= 1.0x the fastest peer with the same answer "
+            "(no-match: >= 0.8x "
             "the UTF-16 scan floor): %d of %d: %s; below: %s\n",
             fast_compared - static_cast<int>(below_one.size()), fast_compared,
             Verdict(below_one.empty() && no_peer.empty()),
@@ -212,7 +223,7 @@ void PrintTargets(const std::vector<std::string>& engines,
     if (!first_step.empty()) {
         const double g = GeometricMean(first_step);
         std::printf(
-            "first step: geomean ours / fastest peer over %zu workloads (all shared ones "
+            "first step: geomean ours / fastest peer over %zu workloads (all of workloads.tsv "
             "but redos-cloudflare, everything-dotall; no-match: ours / UTF-16 scan floor) = "
             "%.2f (target >= 1.0): %s; under "
             "0.5 (target: none): %s: %s\n",
@@ -220,6 +231,22 @@ void PrintTargets(const std::vector<std::string>& engines,
             below_half.empty() ? "none" : Join(below_half, ", ").c_str(),
             Verdict(below_half.empty()));
     }
+    if (!whole_set.empty()) {
+        const double g = GeometricMean(whole_set);
+        std::printf(
+            "whole set: geomean ours / fastest peer over %zu workloads (every table, every row "
+            "with a peer figure; no-match: ours / UTF-16 scan floor) = %.2f (target >= 1.5): %s; "
+            "under 0.5 (target: none): %s: %s\n",
+            whole_set.size(), g, Verdict(g >= 1.5),
+            whole_below_half.empty() ? "none" : Join(whole_below_half, ", ").c_str(),
+            Verdict(whole_below_half.empty()));
+        std::printf("  whole set under 1.0 (no-match: under 0.8 of the floor): %zu of %zu: %s\n",
+                    whole_below_one.size(), whole_set.size(),
+                    whole_below_one.empty() ? "none" : Join(whole_below_one, ", ").c_str());
+    }
+    if (!whole_no_peer.empty())
+        std::printf("  no fast peer gave our answer on (further tables): %s\n",
+                    Join(whole_no_peer, ", ").c_str());
     for (const auto& line : redos_lines) std::printf("%s\n", line.c_str());
     if (!own_rows.empty())
         std::printf("own workloads (ours / fastest peer, not in the targets): %s\n",

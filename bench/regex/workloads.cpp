@@ -1,6 +1,8 @@
 // Workload and haystack loading for the regex benchmark (see workloads.h).
 #include "bench/regex/workloads.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -102,6 +104,10 @@ bool LoadWorkloads(const std::string& tsv_path, std::vector<Workload>* out, std:
         }
         w.name = fields[0];
         w.haystack_path = fields[2];
+        const std::filesystem::path path(tsv_path);
+        w.data_dir = path.parent_path().string();
+        w.table = path.filename().string();
+        w.first_set = w.table == kFirstSetTable;
         w.origin = fields[3];
         w.pattern = fields[4];
         out->push_back(std::move(w));
@@ -109,12 +115,34 @@ bool LoadWorkloads(const std::string& tsv_path, std::vector<Workload>* out, std:
     return true;
 }
 
-const Haystack* HaystackCache::Get(const std::string& relative_path) {
-    auto it = loaded_.find(relative_path);
+std::vector<std::string> WorkloadTables(const std::string& data_dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> tables;
+    for (const auto& entry : fs::directory_iterator(data_dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("workloads") && name.ends_with(".tsv") &&
+            (name == kFirstSetTable || name.starts_with("workloads-")) && entry.is_regular_file(ec))
+            tables.push_back(entry.path().string());
+    }
+    // "workloads.tsv" sorts before "workloads-*.tsv" only by rule, not by character order.
+    std::sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
+        const bool a_first = fs::path(a).filename() == kFirstSetTable;
+        const bool b_first = fs::path(b).filename() == kFirstSetTable;
+        return a_first != b_first ? a_first : a < b;
+    });
+    return tables;
+}
+
+const Haystack* HaystackCache::Get(const Workload& workload) {
+    const std::string key = workload.data_dir.empty()
+                                ? workload.haystack_path
+                                : workload.data_dir + "/" + workload.haystack_path;
+    auto it = loaded_.find(key);
     if (it == loaded_.end()) {
-        auto haystack = MakeOwnHaystack(relative_path);
-        if (!haystack) haystack = LoadHaystack(data_dir_ + "/" + relative_path, relative_path);
-        it = loaded_.emplace(relative_path, std::move(haystack)).first;
+        auto haystack = workload.own ? MakeOwnHaystack(workload.haystack_path) : nullptr;
+        if (!haystack) haystack = LoadHaystack(key, workload.haystack_path);
+        it = loaded_.emplace(key, std::move(haystack)).first;
     }
     return it->second.get();
 }

@@ -1,6 +1,9 @@
-// Workloads of the regex benchmark: the rows of workloads.tsv and the haystacks they search.
+// Workloads of the regex benchmark: the rows of the workload tables of one or more data folders
+// and the haystacks they search.
 //
-// workloads.tsv has one workload per line, five TAB-separated fields:
+// A data folder holds `workloads.tsv` (the first set, the one the per-row targets judge) and/or
+// further tables named `workloads-*.tsv` (read in name order), each naming its haystacks relative
+// to the folder. Every table has one workload per line, five TAB-separated fields:
 //   name  flags(- | i | m | im)  haystack (relative to the data folder)  origin  pattern
 // The pattern is the rest of the line. Lines starting with '#' and the header line are skipped.
 #pragma once
@@ -10,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantello::bench {
@@ -49,24 +53,33 @@ std::unique_ptr<Haystack> LoadHaystack(const std::string& full_path,
 struct Workload {
     std::string name;
     PatternFlags flags;
-    std::string haystack_path;  // relative to the data folder
+    std::string haystack_path;  // relative to data_dir
+    std::string data_dir;       // the folder of the table that names it (empty for our own)
+    std::string table;          // file name of that table ("workloads.tsv", ...)
     std::string origin;
-    std::string pattern;  // UTF-8
-    bool own = false;     // defined in own_workloads.cpp, not in workloads.tsv
+    std::string pattern;     // UTF-8
+    bool own = false;        // defined in own_workloads.cpp, not in a table
+    bool first_set = false;  // from a folder's workloads.tsv: the rows the per-row targets judge
 };
 
-// Parses workloads.tsv. On failure returns false with a message in *error.
+// The table every data folder has; its rows form the first set.
+inline constexpr std::string_view kFirstSetTable = "workloads.tsv";
+
+// Parses one table. On failure returns false with a message in *error.
 bool LoadWorkloads(const std::string& tsv_path, std::vector<Workload>* out, std::string* error);
 
-// Haystacks by relative path, each loaded (or, for our own workloads, generated) once however many
+// The tables of a data folder: workloads.tsv first when there is one, then workloads-*.tsv in name
+// order. Empty when the folder has none (or cannot be read).
+std::vector<std::string> WorkloadTables(const std::string& data_dir);
+
+// Haystacks by path, each loaded (or, for our own workloads, generated) once however many
 // workloads share it.
 class HaystackCache {
   public:
-    explicit HaystackCache(std::string data_dir) : data_dir_(std::move(data_dir)) {}
-    const Haystack* Get(const std::string& relative_path);
+    // Null when the file cannot be read.
+    const Haystack* Get(const Workload& workload);
 
   private:
-    std::string data_dir_;
     std::map<std::string, std::unique_ptr<Haystack>> loaded_;
 };
 

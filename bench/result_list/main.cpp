@@ -8,8 +8,6 @@
 //
 //   vantello-bench-list                  the whole table
 //   vantello-bench-list --case KIND N    one case (KIND: model or widget), one result line
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -20,8 +18,11 @@
 #include <string>
 
 #include "app/result_list_model.h"
+#include "bench/result_list/peak_memory.h"
 
 namespace {
+
+using vantello::bench::PeakKilobytes;
 
 // Lines shaped like a run's: a match line followed by two sub-match lines.
 QString LineAt(int i) {
@@ -34,12 +35,6 @@ QString LineAt(int i) {
         default:
             return QStringLiteral("          [1] erat");
     }
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 int RunCase(int argc, char* argv[], const std::string& kind, int count) {

@@ -26,4 +26,22 @@ com::HRESULT TMatchCollection::get_Count(std::int32_t* count) {
     return com::S_OK;
 }
 
+com::HRESULT TMatchCollection::GetPlaces(const std::int32_t** offsets, std::int32_t* count,
+                                         std::int32_t* groupCount) {
+    if (!offsets || !count || !groupCount) return com::E_POINTER;
+    const MatchList& matches = results_->matches;
+    *offsets = matches.size() == 0 ? nullptr : matches.slots(0).data();
+    *count = static_cast<std::int32_t>(matches.size());
+    *groupCount = matches.groupCount();
+    return com::S_OK;
+}
+
+com::HRESULT TMatchCollection::GetSubject(const char16_t** text, std::int32_t* length) {
+    if (!text || !length) return com::E_POINTER;
+    *text = results_->subject.data();
+    // Execute refuses a subject longer than INT32_MAX units.
+    *length = static_cast<std::int32_t>(results_->subject.size());
+    return com::S_OK;
+}
+
 }  // namespace vantello::engine::com_server

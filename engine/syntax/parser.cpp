@@ -39,11 +39,13 @@ NodePtr MakeClass(std::vector<UnitRange> ranges) {
     return node;
 }
 
-NodePtr MakeSequence(std::vector<NodePtr> terms) {
-    if (terms.empty()) return std::make_unique<Node>(NodeKind::kEmpty);
+// The terms of one alternative, written at [begin, end) of the pattern.
+NodePtr MakeSequence(std::vector<NodePtr> terms, std::size_t begin, std::size_t end) {
     if (terms.size() == 1) return std::move(terms[0]);
-    auto node = std::make_unique<Node>(NodeKind::kConcat);
+    auto node = std::make_unique<Node>(terms.empty() ? NodeKind::kEmpty : NodeKind::kConcat);
     node->children = std::move(terms);
+    node->begin = std::uint32_t(begin);
+    node->end = std::uint32_t(end);
     return node;
 }
 
@@ -59,21 +61,26 @@ struct Frame {
     NodeKind kind = NodeKind::kEmpty;  // kGroup, kLookahead, or kEmpty for (?: ) and the root
     bool positive = true;
     std::uint32_t index = 0;
+    std::size_t open = 0;           // where its '(' stands
+    std::size_t content_begin = 0;  // just past "(", "(?:", "(?=" or "(?!"
+    std::size_t alt_begin = 0;      // where the current alternative starts
     std::vector<NodePtr> alternatives;
     std::vector<NodePtr> terms;
     LastTerm last = LastTerm::kNothing;
+    std::uint32_t last_begin = 0;  // where the last term's text starts (a (?: ) at its '(')
 };
 
 class Parser {
   public:
-    explicit Parser(std::u16string_view pattern) : p_(pattern) {}
+    Parser(std::u16string_view pattern, std::vector<ParseNote>* notes)
+        : p_(pattern), notes_(notes) {}
 
     ParsedPattern Run() {
         frames_.emplace_back();
         while (i_ < p_.size()) Step();
         if (frames_.size() > 1) throw Error(kErrExpectedParen, p_.size());
         ParsedPattern result;
-        result.root = CloseDisjunction(frames_.back());
+        result.root = CloseDisjunction(frames_.back(), p_.size());
         result.group_count = groups_;
         result.has_backrefs = has_backrefs_;
         result.has_lookahead = has_lookahead_;
@@ -83,27 +90,50 @@ class Parser {
   private:
     Frame& Top() { return frames_.back(); }
 
+    // A term that starts where the current step started; Step sets its end.
     void AddTerm(NodePtr node, LastTerm kind) {
+        node->begin = std::uint32_t(step_begin_);
+        step_term_ = node.get();
+        AddSpannedTerm(std::move(node), kind, step_begin_);
+    }
+    void AddSpannedTerm(NodePtr node, LastTerm kind, std::size_t written_begin) {
         Top().terms.push_back(std::move(node));
         Top().last = kind;
+        Top().last_begin = std::uint32_t(written_begin);
     }
 
-    static NodePtr CloseDisjunction(Frame& frame) {
-        frame.alternatives.push_back(MakeSequence(std::move(frame.terms)));
+    void Note(ParseNoteKind kind, std::size_t begin, std::size_t end, char16_t unit = 0) {
+        if (notes_) notes_->push_back({kind, std::uint32_t(begin), std::uint32_t(end), unit});
+    }
+
+    // `end`: where the frame's last alternative ends (its ')' or the pattern's end).
+    static NodePtr CloseDisjunction(Frame& frame, std::size_t end) {
+        frame.alternatives.push_back(MakeSequence(std::move(frame.terms), frame.alt_begin, end));
         if (frame.alternatives.size() == 1) return std::move(frame.alternatives[0]);
         auto node = std::make_unique<Node>(NodeKind::kAlternation);
         node->children = std::move(frame.alternatives);
+        node->begin = std::uint32_t(frame.content_begin);
+        node->end = std::uint32_t(end);
         return node;
     }
 
     void Step() {
+        step_begin_ = i_;
+        step_term_ = nullptr;
+        StepOnce();
+        if (step_term_) step_term_->end = std::uint32_t(i_);
+    }
+
+    void StepOnce() {
         const char16_t c = p_[i_];
         switch (c) {
             case '|':
-                Top().alternatives.push_back(MakeSequence(std::move(Top().terms)));
+                Top().alternatives.push_back(
+                    MakeSequence(std::move(Top().terms), Top().alt_begin, i_));
                 Top().terms.clear();
                 Top().last = LastTerm::kNothing;
                 ++i_;
+                Top().alt_begin = i_;
                 return;
             case '(':
                 OpenGroup();
@@ -124,6 +154,7 @@ class Parser {
                 if (auto q = ParseBraces()) {
                     ApplyQuantifier(*q);
                 } else {
+                    if (notes_) NoteLiteralBrace();
                     AddTerm(MakeChar('{'), LastTerm::kQuantifiable);  // Annex B: a literal '{'
                     ++i_;
                 }
@@ -136,10 +167,13 @@ class Parser {
                 AddTerm(std::make_unique<Node>(NodeKind::kLineEnd), LastTerm::kAssertion);
                 ++i_;
                 return;
-            case '.':
-                AddTerm(MakeClass(DotRanges()), LastTerm::kQuantifiable);
+            case '.': {
+                NodePtr dot = MakeClass(DotRanges());
+                dot->form = NodeForm::kDot;
+                AddTerm(std::move(dot), LastTerm::kQuantifiable);
                 ++i_;
                 return;
+            }
             case '[':
                 ParseClass();
                 return;
@@ -155,6 +189,7 @@ class Parser {
 
     void OpenGroup() {
         Frame frame;
+        frame.open = i_;
         if (i_ + 1 < p_.size() && p_[i_ + 1] == '?') {
             const char16_t k = i_ + 2 < p_.size() ? p_[i_ + 2] : 0;
             if (k == ':') {
@@ -166,6 +201,7 @@ class Parser {
                 frame.positive = k == '=';
                 has_lookahead_ = true;
             } else {
+                if (notes_) NoteGroupSyntax();
                 throw Error(kErrSyntax, i_);
             }
             i_ += 3;
@@ -174,6 +210,7 @@ class Parser {
             frame.index = ++groups_;
             i_ += 1;
         }
+        frame.content_begin = frame.alt_begin = i_;
         frames_.push_back(std::move(frame));
     }
 
@@ -182,18 +219,21 @@ class Parser {
         Frame frame = std::move(frames_.back());
         frames_.pop_back();
         if (frame.kind == NodeKind::kLookahead) --lookahead_nesting_;
-        NodePtr body = CloseDisjunction(frame);
+        NodePtr body = CloseDisjunction(frame, i_);
         NodePtr node;
         if (frame.kind == NodeKind::kEmpty) {
             node = std::move(body);
+            Note(ParseNoteKind::kNonCapturingGroup, frame.open, i_ + 1);
         } else {
             node = std::make_unique<Node>(frame.kind);
             node->index = frame.index;
             node->positive = frame.positive;
+            node->begin = std::uint32_t(frame.open);
+            node->end = std::uint32_t(i_ + 1);
             node->children.push_back(std::move(body));
         }
         // Groups and (Annex B) lookaheads may be quantified.
-        AddTerm(std::move(node), LastTerm::kQuantifiable);
+        AddSpannedTerm(std::move(node), LastTerm::kQuantifiable, frame.open);
         ++i_;
     }
 
@@ -224,7 +264,13 @@ class Parser {
     }
 
     void ApplyQuantifier(const Quantifier& q) {
-        if (Top().last != LastTerm::kQuantifiable) throw Error(kErrUnexpectedQuantifier, i_);
+        if (Top().last != LastTerm::kQuantifiable) {
+            if (Top().last == LastTerm::kQuantified && p_[i_] == '+')
+                Note(ParseNoteKind::kPossessiveQuantifier, i_, i_ + 1);
+            if (Top().last == LastTerm::kAssertion)
+                Note(ParseNoteKind::kQuantifiedAssertion, Top().last_begin, q.end);
+            throw Error(kErrUnexpectedQuantifier, i_);
+        }
         if (q.min > q.max) throw Error(kErrSyntax, i_);
         auto node = std::make_unique<Node>(NodeKind::kRepeat);
         node->min = q.min;
@@ -235,6 +281,10 @@ class Parser {
             node->greedy = false;
             ++i_;
         }
+        node->begin = Top().last_begin;
+        node->end = std::uint32_t(i_);
+        if (Top().terms.back()->kind == NodeKind::kLookahead)
+            Note(ParseNoteKind::kQuantifiedLookahead, node->begin, node->end);
         node->children.push_back(std::move(Top().terms.back()));
         Top().terms.back() = std::move(node);
         Top().last = LastTerm::kQuantified;
@@ -290,6 +340,7 @@ class Parser {
                     i_ += 1 + digits;
                     return char16_t(value);
                 }
+                Note(ParseNoteKind::kIncompleteHexEscape, i_ - 1, i_ + 1, e);
                 ++i_;
                 return e;  // not enough hex digits: the letter itself
             }
@@ -299,9 +350,11 @@ class Parser {
                     i_ += 2;
                     return char16_t(letter % 32);
                 }
+                Note(ParseNoteKind::kControlWithoutLetter, i_ - 1, i_ + 1, e);
                 ++i_;
                 return 'c';  // the backslash is dropped; what follows is parsed normally
             default:
+                if (IsAsciiLetter(e)) Note(ParseNoteKind::kIdentityEscape, i_ - 1, i_ + 1, e);
                 ++i_;
                 return e;
         }
@@ -327,7 +380,12 @@ class Parser {
             case 's':
             case 'S':
                 ++i_;
-                AddTerm(MakeClass(ClassEscapeRanges(e)), LastTerm::kQuantifiable);
+                {
+                    NodePtr set = MakeClass(ClassEscapeRanges(e));
+                    set->form = NodeForm::kClassEscape;
+                    set->unit = e;
+                    AddTerm(std::move(set), LastTerm::kQuantifiable);
+                }
                 return;
             default:
                 break;
@@ -336,7 +394,9 @@ class Parser {
             ParseDigitEscape();
             return;
         }
-        AddTerm(MakeChar(ParseCharacterEscape()), LastTerm::kQuantifiable);
+        NodePtr unit = MakeChar(ParseCharacterEscape());
+        unit->form = NodeForm::kEscape;
+        AddTerm(std::move(unit), LastTerm::kQuantifiable);
     }
 
     // Backreference or octal escape: i_ is at the first digit. "Open before this point" counts
@@ -356,15 +416,24 @@ class Parser {
             if (n <= groups_) {
                 ++i_;
                 AddBackRef(n);
+                if (i_ < p_.size() && IsDigit(p_[i_]))
+                    Note(ParseNoteKind::kBackRefThenDigit, i_ - 2, i_ + 1);
                 return;
             }
             if (!IsOctal(d1)) {  // \8 and \9: the digit itself
+                Note(ParseNoteKind::kDigitEscape, i_ - 1, i_ + 1, d1);
                 ++i_;
-                AddTerm(MakeChar(d1), LastTerm::kQuantifiable);
+                NodePtr digit = MakeChar(d1);
+                digit->form = NodeForm::kEscape;
+                AddTerm(std::move(digit), LastTerm::kQuantifiable);
                 return;
             }
         }
-        AddTerm(MakeChar(ParseOctal()), LastTerm::kQuantifiable);
+        const std::size_t escape = i_ - 1;
+        NodePtr octal = MakeChar(ParseOctal());
+        octal->form = NodeForm::kOctal;
+        if (d1 != '0') Note(ParseNoteKind::kOctalEscape, escape, i_, d1);
+        AddTerm(std::move(octal), LastTerm::kQuantifiable);
     }
 
     void AddBackRef(std::uint32_t index) {
@@ -392,6 +461,7 @@ class Parser {
         const char16_t e = p_[i_];
         switch (e) {
             case 'b':
+                Note(ParseNoteKind::kBackspaceInClass, i_ - 1, i_ + 1);
                 ++i_;
                 atom.unit = 0x08;
                 return atom;
@@ -436,6 +506,7 @@ class Parser {
                 ++i_;
                 break;
             }
+            if (p_[i_] == ']') Note(ParseNoteKind::kBracketFirstInClass, i_, i_ + 1);
             const std::size_t atom_start = i_;
             ClassAtom first = ParseClassAtom();
             if (i_ + 1 < p_.size() && p_[i_] == '-' && p_[i_ + 1] != ']') {
@@ -454,11 +525,55 @@ class Parser {
         // and negates afterwards, as the flavour's class matching does.
         NodePtr node = MakeClass(CharClass(std::move(ranges)).ranges());
         node->positive = !negated;
+        node->form = NodeForm::kBracket;
         AddTerm(std::move(node), LastTerm::kQuantifiable);
     }
 
+    // What a '{' read as a literal character looks like: {,n} or anything else.
+    void NoteLiteralBrace() {
+        std::size_t j = i_ + 1;
+        if (j < p_.size() && p_[j] == ',') {
+            ++j;
+            while (j < p_.size() && IsDigit(p_[j])) ++j;
+            if (j > i_ + 2 && j < p_.size() && p_[j] == '}') {
+                Note(ParseNoteKind::kBraceWithoutMinimum, i_, j + 1);
+                return;
+            }
+        }
+        Note(ParseNoteKind::kBraceLiteral, i_, i_ + 1);
+    }
+
+    // The construct of a "(?" that is none of (?: (?= (?!, told by what follows the '?'.
+    void NoteGroupSyntax() {
+        const auto at = [&](std::size_t k) -> char16_t { return k < p_.size() ? p_[k] : 0; };
+        const char16_t k = at(i_ + 2);
+        ParseNoteKind kind = ParseNoteKind::kOtherGroupSyntax;
+        std::size_t end = std::min(i_ + 3, p_.size());
+        if (k == '<' && (at(i_ + 3) == '=' || at(i_ + 3) == '!')) {
+            kind = ParseNoteKind::kLookbehind;
+            end = i_ + 4;
+        } else if (k == '<' || k == '\'' || (k == 'P' && at(i_ + 3) == '<')) {
+            kind = ParseNoteKind::kNamedGroup;
+            const char16_t close = k == '\'' ? u'\'' : u'>';
+            std::size_t j = i_ + 3;
+            while (j < p_.size() && p_[j] != close && p_[j] != ')') ++j;
+            end = j < p_.size() && p_[j] == close ? j + 1 : j;
+        } else if (k == '>') {
+            kind = ParseNoteKind::kAtomicGroup;
+        } else if (IsAsciiLetter(k) || k == '-') {
+            kind = ParseNoteKind::kInlineFlags;
+            std::size_t j = i_ + 2;
+            while (j < p_.size() && (IsAsciiLetter(p_[j]) || p_[j] == '-')) ++j;
+            end = j < p_.size() && (p_[j] == ')' || p_[j] == ':') ? j + 1 : j;
+        }
+        Note(kind, i_, end);
+    }
+
     std::u16string_view p_;
+    std::vector<ParseNote>* notes_;
     std::size_t i_ = 0;
+    std::size_t step_begin_ = 0;  // where the current step started
+    Node* step_term_ = nullptr;   // the term the current step added, if any
     std::uint32_t groups_ = 0;
     bool has_backrefs_ = false;
     bool has_lookahead_ = false;
@@ -468,8 +583,8 @@ class Parser {
 
 }  // namespace
 
-ParsedPattern Parse(std::u16string_view pattern) {
-    return Parser(pattern).Run();
+ParsedPattern Parse(std::u16string_view pattern, std::vector<ParseNote>* notes) {
+    return Parser(pattern, notes).Run();
 }
 
 }  // namespace vantello::engine

@@ -27,6 +27,17 @@ enum class NodeKind : std::uint8_t {
     kRepeat,       // one child, `min`..`max` times (kUnbounded), `greedy`
 };
 
+// How the pattern wrote a node, where the kind alone does not tell it (for explanations; the
+// compiler ignores it).
+enum class NodeForm : std::uint8_t {
+    kWritten,      // as it stands (a literal character, a group, a quantifier, ...)
+    kEscape,       // kChar from an escape: \n, \x41, \u00e9, \cM, \., an identity escape
+    kOctal,        // kChar from an octal escape (\0, \101)
+    kDot,          // kClass from '.'
+    kClassEscape,  // kClass from \d \D \w \W \s \S (the letter in `unit`)
+    kBracket,      // kClass from [...] or [^...]
+};
+
 struct Node {
     static constexpr std::uint32_t kUnbounded = 0xFFFFFFFF;
 
@@ -36,13 +47,18 @@ struct Node {
     Node& operator=(const Node&) = delete;
 
     NodeKind kind;
-    bool positive = true;            // kLookahead: (?= ) rather than (?! ); kClass: not negated
-    bool greedy = true;              // kRepeat
+    bool positive = true;  // kLookahead: (?= ) rather than (?! ); kClass: not negated
+    bool greedy = true;    // kRepeat
+    NodeForm form = NodeForm::kWritten;
     char16_t unit = 0;               // kChar
     std::uint32_t index = 0;         // kGroup, kBackRef
     std::uint32_t min = 0, max = 0;  // kRepeat
     std::uint32_t offset = 0;        // kRepeat: where its quantifier starts in the pattern
-    std::vector<UnitRange> ranges;   // kClass
+    // The node's text in the pattern, [begin, end) in code units. A group's span includes its
+    // parentheses; a sequence or alternation spans its alternatives; (?: ) leaves no node of its
+    // own, its body spans the text between the parentheses (ParseNote kNonCapturingGroup).
+    std::uint32_t begin = 0, end = 0;
+    std::vector<UnitRange> ranges;  // kClass
     std::vector<std::unique_ptr<Node>> children;
 };
 

@@ -104,4 +104,23 @@ struct ISubMatchPlaces : com::IUnknown {
     ~ISubMatchPlaces() = default;
 };
 
+// Our own addition too: the match collection also answers this interface, which lends out the
+// whole outcome of its Execute at once, as the engine keeps it: the subject searched and, per
+// match, 2 * (groupCount + 1) offsets in UTF-16 units, flat: the match's [start, end), then each
+// group's, -1 and -1 for a group that took no part. A client that shows millions of matches
+// (highlights, exports) reads them there instead of through an object per match. The memory
+// belongs to the collection: valid, unchanged, for as long as the caller holds a reference to it.
+struct IMatchPlaces : com::IUnknown {
+    using Base = com::IUnknown;
+    static constexpr com::IID iid = com::Guid("{2C5E0F0B-7E3D-4F53-9D0B-6A1B8E2F4C71}");
+
+    // `offsets` is null when `count` is 0.
+    virtual com::HRESULT GetPlaces(const std::int32_t** offsets, std::int32_t* count,
+                                   std::int32_t* groupCount) = 0;
+    virtual com::HRESULT GetSubject(const char16_t** text, std::int32_t* length) = 0;
+
+  protected:
+    ~IMatchPlaces() = default;
+};
+
 }  // namespace vbscript

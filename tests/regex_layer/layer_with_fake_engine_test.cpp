@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_engine.h"
+#include "regex_layer/match_table.h"
 #include "regex_layer/regex.h"
 #include "regex_layer/regex_exception.h"
 
@@ -281,4 +282,15 @@ TEST(RegexLayer, MessageTableLookup) {
     EXPECT_EQ(LookupEngineMessage(7), "Out of Memory");
     for (int absent : {0, 1, 4, 5000, 5022, 0x1399 + 0x10000, -5017})
         EXPECT_EQ(LookupEngineMessage(absent), "") << absent;
+}
+
+// An engine whose collection does not lend its places out: the layer's collection says so.
+TEST(RegexLayerTable, NoTableFromAnEngineWithoutPlaces) {
+    fake::FakeEngine engine;
+    engine->matches = {{u"m", {}}};
+    const auto matches = VBScriptRegex::Regex::Create(u"m", {})->ExecuteAll(u"m");
+    const auto source = matches.try_as<VBScriptRegex::IMatchTableSource>();
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->GetTable());
+    EXPECT_EQ(matches->GetCount(), 1);
 }

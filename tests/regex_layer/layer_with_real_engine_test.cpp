@@ -3,6 +3,7 @@
 
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
+#include "regex_layer/match_table.h"
 #include "regex_layer/regex.h"
 #include "regex_layer/regex_exception.h"
 
@@ -152,4 +153,32 @@ TEST_F(RealEngine, PatternFaultsCarryTheirOffsetBesideTheMessage) {
     }
     // A good pattern afterwards: no fault is left behind on the thread.
     EXPECT_EQ(Regex::Create(u"b", {})->ExecuteAll(u"abc")->GetCount(), 1);
+}
+
+// The collection's table: the same places as the objects per match tell, the subject searched,
+// and valid for as long as the collection is held, after the pattern object is gone.
+TEST_F(RealEngine, TheMatchTableHoldsThePlacesTheObjectsTell) {
+    ComPtr<IMatchCollection> matches;
+    {
+        const ComPtr<IRegex> regex = Regex::Create(u"(a)(x)?|b", {});
+        matches = regex->ExecuteAll(u"ab\U0001F600a");
+    }
+    const auto source = matches.try_as<IMatchTableSource>();
+    ASSERT_TRUE(source);
+    const std::optional<MatchTable> table = source->GetTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->subject, u"ab\U0001F600a");
+    ASSERT_EQ(table->count, matches->GetCount());
+    ASSERT_EQ(table->groupCount, 2);
+    for (std::int32_t i = 0; i < table->count; ++i) {
+        const ComPtr<IMatch> match = matches->GetItem(i);
+        EXPECT_EQ(table->Start(i), match->GetFirstIndex());
+        EXPECT_EQ(table->End(i) - table->Start(i), match->GetLength());
+        EXPECT_EQ(table->Text(table->Start(i), table->End(i)), match->GetValue());
+        const ComPtr<ISubMatches> subMatches = match->GetSubMatches();
+        for (std::int32_t k = 0; k < 2; ++k)
+            EXPECT_EQ(table->GroupStart(i, k), *subMatches->FirstIndexOf(k)) << i << "," << k;
+    }
+    EXPECT_EQ(table->GroupEnd(0, 0), 1);
+    EXPECT_EQ(table->GroupStart(1, 0), -1);  // "b": neither group took part
 }

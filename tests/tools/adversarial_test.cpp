@@ -74,9 +74,10 @@ TEST(VantelloMatchAdversarial, ARequestTooLargeForMemoryIsAnsweredWithErrorSeven
             << R"({"pattern":"b","subject":"b"})"
             << "\n";
     }
-    const ToolRun run =
-        RunTool({"--jsonl"}, {},
-                {.stdoutPath = {}, .stdinPath = input, .addressSpaceBytes = rlim_t(150000) * 1024});
+    RunLimits limits;
+    limits.stdinPath = input;
+    limits.addressSpaceBytes = rlim_t(150000) * 1024;
+    const ToolRun run = RunTool({"--jsonl"}, {}, limits);
     ::unlink(input.c_str());
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(Lines(run.out),
@@ -100,8 +101,9 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 // Every mode checks its writes and the last flush: nothing is lost without a word.
 TEST_P(FullDisk, AWriteFailureIsReportedWithStatusTwo) {
     const FullDiskCase& c = GetParam();
-    const ToolRun run = RunTool(
-        c.args, c.input, {.stdoutPath = "/dev/full", .stdinPath = {}, .addressSpaceBytes = {}});
+    RunLimits limits;
+    limits.stdoutPath = "/dev/full";
+    const ToolRun run = RunTool(c.args, c.input, limits);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.err, "vantello-match: write error: No space left on device\n");
 }

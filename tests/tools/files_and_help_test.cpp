@@ -24,11 +24,9 @@ TEST_F(VantelloMatchFiles, EachLineStartsWithItsFileAndAFailedFileGivesStatusTwo
     EXPECT_EQ(both.out, first_ + ":[0] a\n" + second_ + ":-- rien --\n");
     EXPECT_EQ(both.exitStatus, 0);
 
-    const ToolRun withMissing = RunTool({"-c", "(.)", first_, missing_, "/", second_});
+    const ToolRun withMissing = RunTool({"-c", "(.)", first_, missing_, second_});
     EXPECT_EQ(withMissing.out, first_ + ":2\n" + second_ + ":1\n");
-    EXPECT_EQ(withMissing.err, "vantello-match: " + missing_ +
-                                   ": No such file or directory\nvantello-match: /: is a "
-                                   "directory\n");
+    EXPECT_EQ(withMissing.err, "vantello-match: " + missing_ + ": No such file or directory\n");
     EXPECT_EQ(withMissing.exitStatus, 2);
 
     const ToolRun noneMatches = RunTool({"-o", "z", first_, second_});
@@ -66,6 +64,13 @@ TEST_F(VantelloMatchFiles, PatternFromAFileKeepsQuotesAndLineBreaks) {
     const ToolRun missing = RunTool({"-f", missing_});
     EXPECT_EQ(missing.err, "vantello-match: " + missing_ + ": No such file or directory\n");
     EXPECT_EQ(missing.exitStatus, 2);
+
+    // The pattern file's faults name the pattern file, not the subject.
+    WriteFile(patternFile, "ab\xff");
+    const ToolRun notUtf8 = RunTool({"-f", patternFile, "-"}, "ab");
+    EXPECT_EQ(notUtf8.err, "vantello-match: " + patternFile +
+                               ": invalid UTF-8 at byte 2 (the pattern file must be UTF-8 text)\n");
+    EXPECT_EQ(notUtf8.exitStatus, 2);
     ::unlink(patternFile.c_str());
 }
 
@@ -92,16 +97,36 @@ TEST(VantelloMatchHelp, HelpListsEveryOptionTheStatusesAndExamples) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("usage: vantello-match", 0), 0u);
-    for (const char* expected : {"\n  -i ",          "\n  -m ",
-                                 "\n  -1 ",          "\n  -c ",
-                                 "\n  -o ",          "\n  -r REPLACEMENT",
-                                 "\n  -e PATTERN",   "\n  -f PATTERN_FILE",
-                                 "\n  --json ",      "\n  --jsonl ",
-                                 "\n  --max-work N", "\n  -h, --help",
-                                 "\n  --version",    "Exit status:",
-                                 "\n  0  ",          "\n  1  ",
-                                 "\n  2  ",          "Examples:",
-                                 "U+FFFD",           "line feed is written \\n"})
+    for (const char* expected : {"\n  -i, --ignore-case ",
+                                 "\n      --multiline ",
+                                 "\n  -m, --max-count=NUM ",
+                                 "\n  -1, --first ",
+                                 "\n  -c, --count ",
+                                 "ripgrep's --count-matches",
+                                 "\n  -o, --only-matching ",
+                                 "\n  -l, --files-with-matches ",
+                                 "\n  -q, --quiet ",
+                                 "\n  -r, --replace=REPLACEMENT ",
+                                 "\n  -e, --regexp=PATTERN ",
+                                 "\n  -f, --file=PATTERN_FILE ",
+                                 "\n  -n, --line-number ",
+                                 "\n  -H, --with-filename ",
+                                 "\n  -I, --no-filename ",
+                                 "\n      --color=WHEN ",
+                                 "\n      --hidden ",
+                                 "\n  -a, --text ",
+                                 "\n      --json ",
+                                 "\n      --jsonl ",
+                                 "\n      --max-work=N ",
+                                 "\n  -h, --help ",
+                                 "\n      --version ",
+                                 "Exit status:",
+                                 "\n  0  ",
+                                 "\n  1  ",
+                                 "\n  2  ",
+                                 "Examples:",
+                                 "U+FFFD",
+                                 "line feed is written \\n"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
     EXPECT_EQ(RunTool({"-h"}).out, run.out);
 }
@@ -111,6 +136,7 @@ TEST(VantelloMatchHelp, VersionNamesTheProgramAndTheEngine) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out.rfind("vantello-match ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\nengine: Vantello regular-expression engine "), std::string::npos);
+    EXPECT_NE(run.out.find("under the MIT License"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include "tools/match/json_utf16.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "tools/match/json_writer.h"
@@ -14,18 +12,12 @@ namespace {
 
 using namespace vantello::tools;
 
-// What json::WriteString writes for `text`, caught in a temporary file.
+// What json::WriteString writes for `text`.
 std::string Written(std::u16string_view text) {
-    std::FILE* file = std::tmpfile();
-    {
-        Output out(::fileno(file));
-        json::WriteString(out, text);
-        out.Flush();
-    }
     std::string bytes;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
-    std::fclose(file);
+    Output out(bytes);
+    json::WriteString(out, text);
+    out.Flush();
     return bytes;
 }
 

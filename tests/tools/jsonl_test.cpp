@@ -16,7 +16,8 @@ TEST(VantelloMatchJsonl, AnswersEachRequestInOrderAndGoesOnAfterBadOnes) {
         R"j({"pattern":"a)","subject":"x"})j"
         "\n"
         "{not json\n"
-        "\n"  // blank lines are skipped, not answered
+        "\n"  // a blank line is answered too, so that answers stay paired with lines
+        " \t\n"
         R"j({"pattern":"B","subject":"abc","op":"test","ignoreCase":true})j"
         "\n"
         R"j({"pattern":"^b","subject":"a\nb","op":"test"})j"
@@ -49,6 +50,8 @@ TEST(VantelloMatchJsonl, AnswersEachRequestInOrderAndGoesOnAfterBadOnes) {
         R"j({"matches":[{"index":0,"length":1,"value":"a","submatches":["a",null]}]})j",
         R"j({"error":{"code":5017,"hresult":"0x800A1399","message":"Syntax error in regular expression"}})j",
         "",  // malformed JSON: checked below, nlohmann words the details
+        R"j({"error":{"code":87,"hresult":"0x80070057","message":"malformed request: the line is blank"}})j",
+        R"j({"error":{"code":87,"hresult":"0x80070057","message":"malformed request: the line is blank"}})j",
         R"j({"test":true})j",
         R"j({"test":false})j",
         R"j({"test":true})j",
@@ -83,6 +86,47 @@ TEST(VantelloMatchJsonl, AnswersEachRequestInOrderAndGoesOnAfterBadOnes) {
         else
             EXPECT_EQ(lines[i], answers[i]);
     }
+}
+
+// A request may set its own work bound. A search stopped by it after matches were found
+// answers with those matches and an error that counts them.
+TEST(VantelloMatchJsonl, AWorkBoundStopSaysHowManyMatchesWereProduced) {
+    std::string subject;
+    for (int i = 0; i < 2000; ++i) subject += "aa";
+    const std::string requests =
+        R"j({"pattern":"(a)\\1","subject":")j" + subject + R"j(","maxWork":300})j" + "\n" +
+        R"j({"pattern":"(a)\\1","subject":"aa","maxWork":300,"op":"test"})j" + "\n" +
+        R"j({"pattern":"(a)\\1","subject":")j" + subject +
+        R"j(","maxWork":300,"op":"replace","replacement":"b"})j" + "\n" +
+        R"j({"pattern":"a","subject":"a","maxWork":0})j" + "\n";
+    const ToolRun run = RunTool({"--jsonl"}, requests);
+    std::vector<std::string> lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+
+    const std::string stopped =
+        "\"message\":\"Regular expression too complex for this subject: "
+        "the search was stopped by the work bound after ";
+    const std::size_t at = lines[0].find(stopped);
+    ASSERT_NE(at, std::string::npos) << lines[0];
+    const std::size_t matches = std::stoul(lines[0].substr(at + stopped.size()));
+    EXPECT_GT(matches, 0u);
+    EXPECT_LT(matches, 2000u);
+    std::size_t listed = 0;
+    for (std::size_t from = 0; (from = lines[0].find("\"index\":", from)) != std::string::npos;
+         ++from)
+        ++listed;
+    EXPECT_EQ(listed, matches);
+    EXPECT_EQ(lines[0].substr(at + stopped.size() + std::to_string(matches).size()),
+              matches == 1 ? " match\"}}" : " matches\"}}");
+
+    EXPECT_EQ(lines[1], R"j({"test":true})j");
+    // A replacement makes nothing until its search is done: it fails whole.
+    EXPECT_EQ(lines[2].rfind(R"j({"error":{"code":5090,)j", 0), 0u) << lines[2];
+    EXPECT_EQ(
+        lines[3],
+        R"j({"error":{"code":87,"hresult":"0x80070057","message":"malformed request: \"maxWork\" must be a whole number from 1"}})j");
 }
 
 TEST(VantelloMatchJsonl, LoneSurrogatesTravelBothWays) {

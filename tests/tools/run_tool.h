@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,9 @@ struct RunLimits {
     std::optional<std::string> stdoutPath;    // instead of a temporary file (e.g. /dev/full)
     std::optional<std::string> stdinPath;     // instead of the given input
     std::optional<rlim_t> addressSpaceBytes;  // RLIMIT_AS, as `ulimit -v` sets it
+    std::optional<std::string> workingDirectory;
+    bool stdinTerminal =
+        false;  // standard input is a terminal (a pseudo-terminal) that types nothing
 };
 
 inline std::string TempPath(const std::string& name) {
@@ -61,6 +65,14 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& 
     const std::string outPath = limits.stdoutPath.value_or(TempPath("out"));
     const std::string errPath = TempPath("err");
     if (!limits.stdinPath) WriteFile(inPath, input);
+    int terminal = -1;  // the pseudo-terminal's master side, kept open while the child runs
+    std::string terminalPath;
+    if (limits.stdinTerminal) {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        terminalPath = ::ptsname(terminal);
+    }
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -69,17 +81,19 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& 
             if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(127);
             ::close(fd);
         };
-        redirect(inPath, O_RDONLY, 0);
+        redirect(limits.stdinTerminal ? terminalPath : inPath, O_RDONLY | O_NOCTTY, 0);
         redirect(outPath, O_WRONLY | O_CREAT | O_TRUNC, 1);
         redirect(errPath, O_WRONLY | O_CREAT | O_TRUNC, 2);
         if (limits.addressSpaceBytes) {
             const rlimit limit{*limits.addressSpaceBytes, *limits.addressSpaceBytes};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
         }
+        if (limits.workingDirectory && ::chdir(limits.workingDirectory->c_str()) != 0) ::_exit(127);
         ExecTool(args);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (terminal >= 0) ::close(terminal);
     ToolRun run;
     run.exitStatus = ExitStatusOf(status);
     if (!limits.stdoutPath) run.out = ReadFile(outPath);

@@ -18,6 +18,7 @@ enum Field : unsigned {
     kMultiline = 16,
     kGlobal = 32,
     kOp = 64,
+    kMaxWork = 128,
 };
 
 struct FieldName {
@@ -32,6 +33,7 @@ constexpr FieldName kFields[] = {
     {"multiline", kMultiline},
     {"global", kGlobal},
     {"op", kOp},
+    {"maxWork", kMaxWork},
 };
 
 bool IsTextField(Field field) {
@@ -75,7 +77,12 @@ class RequestReader : public nlohmann::json_sax<nlohmann::json> {
         return true;
     }
     bool number_integer(number_integer_t) override { return WrongType(); }
-    bool number_unsigned(number_unsigned_t) override { return WrongType(); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (depth_ != 1) return NotAnObject();
+        if (current_ != kMaxWork || value == 0) return WrongType();
+        request.maxWork = value;
+        return true;
+    }
     bool number_float(number_float_t, const string_t&) override { return WrongType(); }
     bool binary(binary_t&) override { return WrongType(); }
     bool string(string_t& value) override {
@@ -142,8 +149,9 @@ class RequestReader : public nlohmann::json_sax<nlohmann::json> {
     bool WrongType() {
         if (depth_ != 1) return NotAnObject();
         const std::string name = "\"" + std::string(NameOf(current_)) + "\"";
-        return Fail(name +
-                    (IsTextField(current_) ? " must be a string" : " must be true or false"));
+        return Fail(name + (IsTextField(current_)  ? " must be a string"
+                            : current_ == kMaxWork ? " must be a whole number from 1"
+                                                   : " must be true or false"));
     }
     bool SetOperation(const std::u16string& op) {
         if (op == u"execute")

@@ -4,6 +4,8 @@
 // followed; a repeated field is refused; the work is linear in the length of the line.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +23,7 @@ struct Request {
     std::u16string pattern, subject, replacement;
     bool ignoreCase = false, multiline = false, global = true, hasReplacement = false;
     Operation op = Operation::Execute;
+    std::optional<std::uint64_t> maxWork;  // the work bound of the search; none: the default
 };
 
 // Takes the line by value and releases it as soon as it is read: a large request is not held

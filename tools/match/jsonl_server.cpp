@@ -26,13 +26,18 @@ void WriteErrorAnswer(Output& out, com::HRESULT hr, std::string_view message) {
     out.Write("}}");
 }
 
+std::uint64_t MaxMatches(const Request& request) {
+    return request.global ? ~std::uint64_t(0) : 1;
+}
+
 // The matches as they are found. The answer's opening is written with the first match, so that
 // a search failing before any match answers with the error alone.
 void WriteExecuteAnswer(Output& out, const Request& request) {
-    const PatternSearch search(request.pattern, request.ignoreCase, request.multiline);
+    const PatternSearch search(request.pattern, request.ignoreCase, request.multiline,
+                               request.maxWork);
     bool opened = false;
     try {
-        search.ForEachMatch(request.subject, request.global, [&](MatchSlots slots) {
+        search.ForEachMatch(request.subject, MaxMatches(request), [&](MatchSlots slots) {
             out.Write(opened ? "," : "{\"matches\":[");
             opened = true;
             json::WriteMatch(out, request.subject, slots);
@@ -48,8 +53,27 @@ void WriteExecuteAnswer(Output& out, const Request& request) {
     out.Write(opened ? "]}" : "{\"matches\":[]}");
 }
 
+// "test" and "replace" with their own work bound, which the regex layer does not take.
+void WriteBoundedAnswer(Output& out, const Request& request) {
+    const PatternSearch search(request.pattern, request.ignoreCase, request.multiline,
+                               request.maxWork);
+    if (request.op == Operation::Test) {
+        const bool found =
+            search.ForEachMatch(request.subject, 1, [](MatchSlots) { return true; }) > 0;
+        out.Write(found ? "{\"test\":true}" : "{\"test\":false}");
+        return;
+    }
+    std::u16string result;
+    search.ReplaceInto(request.subject, request.replacement, MaxMatches(request),
+                       [&](std::u16string_view piece) { result += piece; });
+    out.Write("{\"result\":");
+    json::WriteString(out, result);
+    out.Write('}');
+}
+
 void WriteAnswer(Output& out, const Request& request) {
     if (request.op == Operation::Execute) return WriteExecuteAnswer(out, request);
+    if (request.maxWork) return WriteBoundedAnswer(out, request);
     const auto regex = VBScriptRegex::Regex::Create(
         request.pattern, RegexOptions(request.ignoreCase, request.multiline));
     if (request.op == Operation::Test) {
@@ -99,8 +123,9 @@ bool IsBlank(const std::string& line) {
 
 }  // namespace
 
-void ServeJsonLines(int in, Output& out) {
-    LineReader reader(in);
+void ServeJsonLines(Output& out) {
+    sys::InputFile input(std::nullopt);
+    LineReader reader(input);
     for (;;) {
         std::optional<std::string> line;
         try {
@@ -113,8 +138,10 @@ void ServeJsonLines(int in, Output& out) {
             continue;
         }
         if (!line) return;
-        if (IsBlank(*line)) continue;
-        AnswerRequest(std::move(*line), out);
+        if (IsBlank(*line))
+            WriteErrorAnswer(out, com::E_INVALIDARG, "malformed request: the line is blank");
+        else
+            AnswerRequest(std::move(*line), out);
         out.Write('\n');
         out.Flush();  // a client may wait for each answer
     }

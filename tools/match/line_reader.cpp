@@ -1,27 +1,22 @@
 #include "tools/match/line_reader.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 namespace vantello::tools {
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(64 * 1024, '\0') {}
+LineReader::LineReader(sys::InputFile& input) : input_(input), buffer_(64 * 1024, '\0') {}
 
 bool LineReader::Fill() {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got > 0) {
-            start_ = 0;
-            end_ = static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) return false;
-        if (errno != EINTR)
-            throw std::runtime_error(std::string("read error: ") + std::strerror(errno));
+    std::size_t got = 0;
+    try {
+        got = input_.ReadSome(buffer_.data(), buffer_.size());
+    } catch (const sys::SystemError& error) {
+        throw std::runtime_error(std::string("read error: ") + error.what());
     }
+    start_ = 0;
+    end_ = got;
+    return got > 0;
 }
 
 std::optional<std::string> LineReader::Next() {

@@ -1,4 +1,4 @@
-// Lines read from a descriptor through one fixed buffer. A line too large for the memory left
+// Lines read from an input through one fixed buffer. A line too large for the memory left
 // is read to its end and dropped, and the caller is told so; the lines after it are read as
 // usual (a stream of requests goes on after one that does not fit).
 #pragma once
@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "tools/match/system.h"
 
 namespace vantello::tools {
 
@@ -16,7 +18,7 @@ class LineTooLarge : public std::runtime_error {
 
 class LineReader {
   public:
-    explicit LineReader(int fd);
+    explicit LineReader(sys::InputFile& input);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -26,7 +28,7 @@ class LineReader {
 
   private:
     bool Fill();  // false at the end of input
-    int fd_;
+    sys::InputFile& input_;
     std::string buffer_;
     std::size_t start_ = 0, end_ = 0;
 };

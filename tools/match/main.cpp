@@ -2,8 +2,6 @@
 // prints what the window would list (see command_line.h for the arguments, file_runs.h for a
 // run on files, jsonl_server.h for the request mode).
 // Exit status as grep: 0 a match, 1 none, 2 an error.
-#include <unistd.h>
-
 #include <exception>
 #include <iostream>
 #include <new>
@@ -18,6 +16,7 @@
 #include "tools/match/output.h"
 #include "tools/match/shown_message.h"
 #include "tools/match/subject_input.h"
+#include "tools/match/system.h"
 
 namespace {
 
@@ -30,6 +29,14 @@ class Apartment {
     Apartment& operator=(const Apartment&) = delete;
 };
 
+// --color=auto colours on a terminal that is not a "dumb" one, as ripgrep does.
+bool Colored(vantello::tools::ColorChoice choice) {
+    using vantello::tools::ColorChoice;
+    namespace sys = vantello::tools::sys;
+    if (choice != ColorChoice::Auto) return choice == ColorChoice::Always;
+    return sys::IsTerminal(sys::Stream::Output) && sys::Environment("TERM") != "dumb";
+}
+
 int Run(vantello::tools::MatchCommand command, vantello::tools::Output& out) {
     using namespace vantello::tools;
     if (command.textToPrint) {
@@ -39,11 +46,11 @@ int Run(vantello::tools::MatchCommand command, vantello::tools::Output& out) {
     Apartment apartment;
     const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
     if (command.mode == OutputMode::JsonLines) {
-        ServeJsonLines(STDIN_FILENO, out);
+        ServeJsonLines(out);
         return kExitMatch;
     }
     if (command.patternFile) command.pattern = ReadPatternFile(*command.patternFile);
-    return RunOnFiles(command, out, std::cerr);
+    return RunOnFiles(command, out, std::cerr, Colored(command.color));
 }
 
 }  // namespace
@@ -51,10 +58,12 @@ int Run(vantello::tools::MatchCommand command, vantello::tools::Output& out) {
 int main(int argc, char** argv) {
     using namespace vantello::tools;
     std::ios::sync_with_stdio(false);
-    Output out(STDOUT_FILENO);
+    sys::PrepareStandardStreams();
+    Output out(sys::Stream::Output);
     try {
-        const int status =
-            Run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)), out);
+        const int status = Run(
+            ParseCommandLine(sys::Utf8Arguments(argc, argv), sys::IsTerminal(sys::Stream::Input)),
+            out);
         out.Flush();  // the last write is checked like every other
         return status;
     } catch (const OutputClosed&) {

@@ -1,10 +1,5 @@
 #include "tools/match/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/com/utf8.h"
 
 namespace vantello::tools {
@@ -38,15 +33,18 @@ void Output::Flush() {
 }
 
 void Output::WriteAll(std::string_view bytes) const {
+    if (collected_) {
+        collected_->append(bytes);
+        return;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (written >= 0) {
-            done += static_cast<std::size_t>(written);
-        } else if (errno == EPIPE) {
+        try {
+            done += sys::WriteSome(stream_, bytes.data() + done, bytes.size() - done);
+        } catch (const sys::PipeClosed&) {
             throw OutputClosed();
-        } else if (errno != EINTR) {
-            throw WriteError(std::string("write error: ") + std::strerror(errno));
+        } catch (const sys::SystemError& error) {
+            throw WriteError(std::string("write error: ") + error.what());
         }
     }
 }

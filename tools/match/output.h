@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/match/system.h"
+
 namespace vantello::tools {
 
 // A write failed; the message names the cause ("No space left on device").
@@ -24,7 +26,9 @@ class OutputClosed : public std::runtime_error {
 
 class Output {
   public:
-    explicit Output(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
+    explicit Output(sys::Stream stream) : stream_(stream) { buffer_.reserve(kCapacity); }
+    // Everything written is appended to `collected` (for tests of the writers).
+    explicit Output(std::string& collected) : collected_(&collected) { buffer_.reserve(kCapacity); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -41,7 +45,8 @@ class Output {
   private:
     void WriteAll(std::string_view bytes) const;
     static constexpr std::size_t kCapacity = 64 * 1024;
-    int fd_;
+    sys::Stream stream_ = sys::Stream::Output;
+    std::string* collected_ = nullptr;
     std::string buffer_;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/pattern.h"
+#include "engine/replace.h"
 #include "engine/search.h"
 #include "regex_layer/regex_exception.h"
 
@@ -23,6 +24,18 @@ std::string MessageOf(int number) {
 
 EngineFailure::EngineFailure(int number, std::size_t offset)
     : std::runtime_error(MessageOf(number)), number_(number), offset_(offset) {}
+
+// "Regular expression too complex for this subject: the search was stopped and no result was
+// produced" keeps its first part and tells what was produced.
+EngineFailure::EngineFailure(const EngineFailure& failure, std::size_t matchesBefore)
+    : std::runtime_error(
+          failure.Number() == engine::kErrTooComplex && matchesBefore > 0
+              ? std::string(failure.what()).substr(0, std::string_view(failure.what()).find(':')) +
+                    ": the search was stopped by the work bound after " +
+                    std::to_string(matchesBefore) + (matchesBefore == 1 ? " match" : " matches")
+              : std::string(failure.what())),
+      number_(failure.number_),
+      offset_(failure.offset_) {}
 
 PatternSearch::PatternSearch(std::u16string_view pattern, bool ignoreCase, bool multiline,
                              std::optional<std::uint64_t> maxWork) {
@@ -46,11 +59,12 @@ int PatternSearch::GroupCount() const noexcept {
     return regex_->groupCount();
 }
 
-std::size_t PatternSearch::ForEachMatch(std::u16string_view subject, bool all,
+std::size_t PatternSearch::ForEachMatch(std::u16string_view subject, std::uint64_t maxMatches,
                                         const OnMatch& onMatch) const {
     if (subject.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
         throw EngineFailure(engine::kErrOutOfMemory);
     std::size_t count = 0;
+    if (maxMatches == 0) return 0;
     std::vector<std::int32_t> slots;
     std::shared_ptr<const engine::Program> program;
     std::unique_ptr<engine::Searcher> searcher;
@@ -72,31 +86,43 @@ std::size_t PatternSearch::ForEachMatch(std::u16string_view subject, bool all,
         try {
             found = searcher->Search(from, slots);
         } catch (const engine::Error& error) {
-            throw EngineFailure(error.number());
+            throw EngineFailure(EngineFailure(error.number()), count);
         } catch (const std::bad_alloc&) {
             throw EngineFailure(engine::kErrOutOfMemory);
         }
         if (!found) break;
         ++count;
-        if (!onMatch(slots) || !all) break;
+        if (!onMatch(slots) || count == maxMatches) break;
         // After an empty match the next search starts one unit further on.
         from = slots[1] == slots[0] ? std::size_t(slots[1]) + 1 : std::size_t(slots[1]);
     }
     return count;
 }
 
-PatternSearch::Replaced PatternSearch::Replace(std::u16string_view subject,
-                                               std::u16string_view replacement, bool all) const {
+std::size_t PatternSearch::ReplaceInto(std::u16string_view subject, std::u16string_view replacement,
+                                       std::uint64_t maxMatches, const OnText& write) const {
+    std::size_t count = 0;
     try {
-        Replaced out;
-        out.matched = regex_->Test(subject, limits_.get());
-        out.text = regex_->Replace(subject, replacement, all, limits_.get());
-        return out;
-    } catch (const engine::Error& error) {
-        throw EngineFailure(error.number());
-    } catch (const std::bad_alloc&) {
-        throw EngineFailure(engine::kErrOutOfMemory);
+        count = ForEachMatch(subject, maxMatches, [](MatchSlots) { return true; });
+    } catch (const EngineFailure& failure) {
+        throw EngineFailure(failure.Number());  // no piece was made: "no result was produced"
     }
+    std::size_t copied = 0;
+    std::u16string expanded;
+    ForEachMatch(subject, count, [&](MatchSlots slots) {
+        write(subject.substr(copied, std::size_t(slots[0]) - copied));
+        expanded.clear();
+        try {
+            engine::AppendReplacement(expanded, subject, slots, replacement);
+        } catch (const std::bad_alloc&) {
+            throw EngineFailure(engine::kErrOutOfMemory);
+        }
+        write(expanded);
+        copied = std::size_t(slots[1]);
+        return true;
+    });
+    write(subject.substr(copied));
+    return count;
 }
 
 }  // namespace vantello::tools

@@ -25,11 +25,13 @@ struct SearchLimits;
 namespace vantello::tools {
 
 // A failure of the engine, numbered as the flavour numbers it, with the message the window
-// shows for it. Pattern errors carry the code-unit offset of the fault.
+// shows for it. Pattern errors carry the code-unit offset of the fault. A search stopped by the
+// work bound after it had handed over matches says how many, instead of "no result".
 class EngineFailure : public std::runtime_error {
   public:
     static constexpr std::size_t kNoOffset = std::size_t(-1);
     explicit EngineFailure(int number, std::size_t offset = kNoOffset);
+    EngineFailure(const EngineFailure& failure, std::size_t matchesBefore);
     int Number() const noexcept { return number_; }
     com::HRESULT HResult() const noexcept { return com::MakeControlError(number_); }
     std::size_t Offset() const noexcept { return offset_; }
@@ -52,20 +54,21 @@ class PatternSearch {
 
     int GroupCount() const noexcept;
 
-    // Calls `onMatch` for every match left to right (or for the first only), as the window's
-    // global search finds them; `onMatch` returns false to stop early. Returns the number of
-    // matches handed over. Throws EngineFailure when the search fails part way (the matches
-    // before stay handed over), and lets what `onMatch` throws pass.
+    // Calls `onMatch` for every match left to right, as the window's global search finds them,
+    // up to `maxMatches`; `onMatch` returns false to stop early. Returns the number of matches
+    // handed over. Throws EngineFailure when the search fails part way (the matches before stay
+    // handed over, and the failure counts them), and lets what `onMatch` throws pass.
     using OnMatch = std::function<bool(MatchSlots slots)>;
-    std::size_t ForEachMatch(std::u16string_view subject, bool all, const OnMatch& onMatch) const;
+    std::size_t ForEachMatch(std::u16string_view subject, std::uint64_t maxMatches,
+                             const OnMatch& onMatch) const;
 
-    // The subject with every match (or the first) replaced by `replacement`, its $ tokens
-    // expanded, and whether anything matched. Throws EngineFailure.
-    struct Replaced {
-        std::u16string text;
-        bool matched = false;
-    };
-    Replaced Replace(std::u16string_view subject, std::u16string_view replacement, bool all) const;
+    // Hands `write` the subject with its first `maxMatches` matches replaced by `replacement`
+    // (its $ tokens expanded), piece by piece: memory holds the subject and one replacement.
+    // The matches are found once before anything is handed over, so a search that fails
+    // throws EngineFailure before the first piece. Returns the number of matches replaced.
+    using OnText = std::function<void(std::u16string_view piece)>;
+    std::size_t ReplaceInto(std::u16string_view subject, std::u16string_view replacement,
+                            std::uint64_t maxMatches, const OnText& write) const;
 
   private:
     std::shared_ptr<const engine::Pattern> regex_;
