@@ -25,6 +25,7 @@
 #include "engine/program/trailing_lookahead.h"
 #include "engine/replace.h"
 #include "engine/search.h"
+#include "engine/strategy.h"
 #include "engine/syntax/parser.h"
 
 namespace vantello::engine {
@@ -68,6 +69,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
         VANTELLO_ENGINE_CHECK(WellFormed(*bounds));
         bounds->facts = ComputeLiteralFacts(*bounds);
         AddDfaFacts(*bounds);
+        bounds->plan = std::make_shared<const SearchPlan>(PlanSearch(*bounds));
         if (bounds->dfa_supported) program->bounds_program = std::move(bounds);
     }
     program->facts = ComputeLiteralFacts(*program);
@@ -88,6 +90,7 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
         program->class_run = std::make_shared<const ClassRun>(std::move(*run));
     program->anchored_literals = AnchoredLiterals::Of(*program);
+    program->plan = std::make_shared<const SearchPlan>(PlanSearch(*program));
     return program;
 }
 

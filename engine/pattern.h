@@ -5,8 +5,10 @@
 // The public face is this header with error.h, flags.h, search.h and replace.h; the engine's own
 // tools and tests reach further. Map of the units, one folder per role:
 //
-//   pattern.cpp        this class: compile (parse, compile, literal facts), search, global
-//   iteration search.cpp         the strategy: the one place that decides how a search runs
+//   pattern.cpp        this class: compile (parse, compile, literal facts, plan), search,
+//                      global iteration
+//   strategy           the plan: the one place that decides how a program's searches run
+//   search.cpp         executes the plan on a subject (Searcher)
 //   replace.cpp        the replacement text's $ tokens
 //   error.cpp          error numbers, their texts and the Error exception
 //   flags.h            the pattern's flags
@@ -30,7 +32,7 @@
 //
 //   prefilter/         skip-ahead to candidate starts (no false negatives)
 //     literal_facts    what every match looks like at its start, worked out at compile time
-//     prefilter        picks and runs the cheapest skip-ahead the facts allow
+//     prefilter        runs the cheapest skip-ahead the facts allow (the plan picks it)
 //     literal_set      a few dozen literals at once (Teddy nibble tables)
 //     lead_scan        two to four rare literals by their first three units
 //     pair_screen      a vector screen in front of the first-two-units pair test

@@ -1,60 +1,6 @@
-// How a search runs, decided in one place; each matcher says itself whether it can run
-// (LazyDfa::Supports, Backtracker::CanMemoise, PikeVm::Supports), this file says which should:
-//   1. Facts first (literal_facts.cpp): a match shorter than the minimum length cannot fit; a
-//      pattern anchored at ^ (without Multiline) is tried at position 0 only.
-//   2. Skip ahead to candidate starts with the prefilter (prefilter.h: no false negatives,
-//      every match starts at a candidate). In automatic searches two filters narrow it: the
-//      window filter drops candidates whose window lacks a required later literal
-//      (window_filter.h), and where the prefilter would test every unit, matches that begin
-//      with runs of unit classes and a literal take their candidates from the literal instead
-//      (inner_literal.h).
-//   3. Matcher:
-//      - a pattern that is one plain literal (no groups, no case folding): the prefilter's
-//        substring search alone gives the match, no matcher runs; the same for an alternation
-//        of literals (case folding allowed, no groups) with its multi-literal search
-//        (literal_set.h), and for a case-insensitive literal with its packed-pair search;
-//        a pattern that is one unit class repeated greedily (\w+, \d{2,}) is found by a scan
-//        for the first long enough run of the class (class_run.h); literals held to Multiline
-//        line starts or ends (^Sherlock Holmes|Sherlock Holmes$) by testing each candidate's
-//        anchors and units (anchored_literals.h), until those tests compare too many units;
-//      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
-//        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
-//        finds the match bounds (forward pass for the end, reverse pass for the start); with
-//        capturing groups a bounded backtracker with a visited bit per state (span_captures.h)
-//        then runs on that span only (or the Pike VM when even the span is too long for its
-//        visited set). When the DFA's state cache passes its cap (SearchLimits), the DFA is
-//        dropped and this search and the next ones go on with the matchers below.
-//        A pattern with groups anchored at Multiline ^ skips the DFA: every match starts at a
-//        candidate line start, so the same captures' matcher, with the end left open, tried at
-//        the candidates in order finds the match and its captures in one pass. Each attempt
-//        reads a window of bounded length; an attempt that needed more, or attempts that
-//        together read far more than the text they went past (or failing ones read much of
-//        it), hand the search to the DFA.
-//      - programs whose lookaheads are all positive and stand at the pattern's end (followed by
-//        Match alone), as \b\w+(?=\s+Holmes): the DFA runs the program's bounds program, the
-//        same with the bodies in line (trailing_lookahead.h), with its own prefilter; it matches
-//        from the same starts, and the captures on its span (the extra group's start is the
-//        match's end) are the pattern's. When its cache passes the cap, the matchers below go on.
-//      Both matchers below read lookahead outcomes from a LookaheadTable built for the subject
-//      by one right-to-left pass (lookahead_table.cpp), instead of running a body at each
-//      position it is tried from: that keeps lookaheads linear too.
-//      - backreferences: the backtracker, under the work bound (SearchLimits::max_work,
-//        counted as it is spent: a backreference counts the units it compares; reaching it is
-//        Error(kErrTooComplex)); without memoisation at first, then, once the search has run
-//        a few steps per unit, with failed states keyed by the captures that later
-//        backreferences read (backref_memo.h), which keeps such searches polynomial. Forced
-//        (MatcherChoice::kBacktracker), the keyed memo runs from the first step;
-//      - otherwise, when the visited set fits SearchLimits::memo_bits: the memoised
-//        backtracker, linear in subject length x program size (backtrack.cpp explains why);
-//      - otherwise (long subjects): the Pike VM, also linear, with memory bounded by the program
-//        size instead of the subject length.
-//   4. The work bound. The matchers of a pattern without backreferences are linear: they spend
-//      at most about program size x subject length. When that product is beyond the bound, the
-//      search is refused with Error(kErrTooComplex) before the linear matcher starts (at once,
-//      or when the DFA gives up; the DFA's own work is bounded by its cache), so the answer is
-//      immediate instead of minutes away (((a{1,30}){1,30}){1,30}b expands to 27,000 copies of
-//      its body). Below the bound the search runs to its end. A counted repeat bounded beyond the
-//      subject's length never gets here: Pattern::ProgramFor compiles it as an open loop.
+// Executes the plan (strategy.cpp says why each step is there and in that order): the steps
+// that find the match, each handing over to the next when it gives up, the work bound, and the
+// matchers' state kept from one match to the next.
 #include "engine/search.h"
 
 #include <algorithm>
@@ -104,8 +50,13 @@ std::uint64_t LineFailuresAllowed(std::size_t position) {
 
 Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherChoice choice,
                    const SearchLimits& limits)
-    : program_(program), subject_(subject), limits_(limits), prefilter_(program.facts, subject) {
-    // Backreferences and counted repeats: the backtracker alone, its work counted as it goes.
+    : program_(program),
+      subject_(subject),
+      limits_(limits),
+      plan_(choice == MatcherChoice::kAuto && program.plan ? *program.plan
+                                                           : PlanSearch(program, choice)),
+      prefilter_(program.facts, plan_.prefilter, subject) {
+    const ScanLevelCap cap(limits.scan_level);
     if (program.has_backrefs || program.has_counters()) {
         step_budget_ = limits.max_work;
         // A match holds a unit of each required set at its start or later: none starts past
@@ -118,22 +69,17 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             else
                 last_start_ = std::min(last_start_, last - 1);
         }
-        keyed_memo_after_ =
-            choice == MatcherChoice::kBacktracker ? 0 : KeyedMemoAfter(subject.size());
+        keyed_memo_after_ = plan_.keyed_memo_from_start ? 0
+                            : limits.keyed_memo_after != SearchLimits::kKeyedMemoAuto
+                                ? limits.keyed_memo_after
+                                : KeyedMemoAfter(subject.size());
     } else {
-        // A visited set too large for the bound goes to the Pike VM when it takes the program;
-        // otherwise (deeply nested lookaheads or check regions) the backtracker keeps it, and its
-        // visited set grows past the bound.
-        use_pike_vm_ = !Backtracker::CanMemoise(program, subject.size(), limits.memo_bits) &&
-                       PikeVm::Supports(program);
-        use_dfa_ = program.dfa_supported;
-        use_bounds_ = program.bounds_program != nullptr;
-        if (choice != MatcherChoice::kAuto) {
-            use_bounds_ = false;
-            use_pike_vm_ = choice == MatcherChoice::kPikeVm;
-            use_dfa_ = use_dfa_ && choice == MatcherChoice::kDfa;
-        }
-        if (use_dfa_ && program.line_plan && choice == MatcherChoice::kAuto) {
+        use_pike_vm_ = plan_.fallback == Fallback::kPikeVm ||
+                       (plan_.fallback == Fallback::kBacktrackerOrPikeVm &&
+                        !Backtracker::CanMemoise(program, subject.size(), limits.memo_bits));
+        use_dfa_ = plan_.dfa;
+        use_bounds_ = plan_.bounds_dfa;
+        if (plan_.line_starts) {
             // The attempts together reach at most LineWorkAllowed(n) units, each costing up to
             // the program's size (the one-pass table: one step and the cell's group marks): a
             // program too large for that within the bound keeps the DFA.
@@ -153,48 +99,21 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             if (use_line_starts_ && program.one_pass)
                 one_pass_ = std::make_unique<OnePass>(program, program.one_pass);
         }
-        // The captures of the DFA's matches: the one-pass table where the program has one
-        // (a forced DFA keeps the bounded backtracker, which the tests then cover).
-        one_pass_captures_ = use_dfa_ && program.one_pass && choice == MatcherChoice::kAuto;
-        if (choice == MatcherChoice::kOnePass) {
+        if (plan_.fallback == Fallback::kOnePass) {
             std::shared_ptr<const OnePassPlan> plan =
                 program.one_pass ? program.one_pass : OnePassPlan::For(program);
             if (plan) one_pass_ = std::make_unique<OnePass>(program, std::move(plan));
             one_pass_forced_ = one_pass_ != nullptr;
         }
     }
-    if (choice == MatcherChoice::kAuto && prefilter_.kind() != Prefilter::Kind::kNone)
-        window_filter_ = program.window_filter.get();
-    const Prefilter::Kind kind = prefilter_.kind();
-    if (choice == MatcherChoice::kAuto && program.inner_literal &&
-        (kind == Prefilter::Kind::kNone || kind == Prefilter::Kind::kPairs ||
-         kind == Prefilter::Kind::kTable))
-        inner_scan_.emplace(*program.inner_literal, subject);
-    const LiteralFacts& facts = program.facts;
-    literal_only_ = !facts.prefix.empty() && program.group_count == 0 &&
-                    program.code.size() == facts.prefix.size() + 1 &&
-                    choice == MatcherChoice::kAuto;
-    for (std::size_t pc = 0; literal_only_ && pc < facts.prefix.size(); ++pc)
-        literal_only_ =
-            program.code[pc].op == Opcode::kChar && program.code[pc].a == facts.prefix[pc];
-    // The folded prefix holds exactly the units each instruction accepts, so its search finds
-    // the match itself when the pattern is those instructions alone.
-    folded_only_ =
-        prefilter_.kind() == Prefilter::Kind::kFoldedPrefix && program.group_count == 0 &&
-        program.code.size() == facts.folded_prefix.size() + 1 && choice == MatcherChoice::kAuto;
-    literal_set_only_ = facts.literal_set_is_pattern &&
-                        prefilter_.kind() == Prefilter::Kind::kLiteralSet &&
-                        choice == MatcherChoice::kAuto;
-    class_run_only_ = program.class_run != nullptr && choice == MatcherChoice::kAuto;
-    if (choice == MatcherChoice::kAuto && prefilter_.kind() != Prefilter::Kind::kNone)
-        anchored_literals_ = program.anchored_literals.get();
+    if (plan_.window_filter) window_filter_ = program.window_filter.get();
+    if (plan_.inner_literal) inner_scan_.emplace(*program.inner_literal, subject);
+    if (plan_.anchored_literals) anchored_literals_ = program.anchored_literals.get();
     // A search that a matcher linear in program x subject would run is refused before the work
     // when that product is beyond the bound; a literal or a literal set is found by its scan
     // alone and the DFA counts its own work, so those always run.
     if (program.has_backrefs || program.has_counters()) return;
-    if (!use_dfa_ && !use_bounds_ && !literal_only_ && !literal_set_only_ && !folded_only_ &&
-        !class_run_only_)
-        RefuseBeyondBound(subject.size());
+    if (plan_.LinearMatcherFirst()) RefuseBeyondBound(subject.size());
     if (program.has_lookahead) lookaheads_ = std::make_unique<LookaheadTable>(program, subject);
 }
 
@@ -223,14 +142,15 @@ bool Searcher::CapturesOnSpan(const Program& program, std::unique_ptr<SpanCaptur
                               std::size_t start, std::size_t end, std::size_t stop,
                               std::span<std::int32_t> slots) {
     RefuseBeyondBound(end - start, &program);
-    if (one_pass_captures_ && &program == &program_) {
+    if (plan_.captures == SpanFiller::kOnePass && &program == &program_) {
         // One forward pass from the start follows the match's only path; it reads no further
         // than the DFA's forward scan did.
         if (!one_pass_) one_pass_ = std::make_unique<OnePass>(program_, program_.one_pass);
         return one_pass_->MatchFrom(subject_, start, subject_.size(), slots) ==
                OnePass::Outcome::kFound;
     }
-    if (!captures) captures = std::make_unique<SpanCaptures>(program);
+    if (!captures)
+        captures = std::make_unique<SpanCaptures>(program, false, limits_.captures_memo_from_start);
     if (captures->VisitedBits(end - start) <= limits_.memo_bits)
         return captures->MatchAt(subject_, start, end, slots);
     // A match too long for a visited set of bounded size: the Pike VM, on the span alone, with
@@ -257,6 +177,7 @@ std::size_t Searcher::NextFilteredCandidate(std::size_t from) const {
 }
 
 bool Searcher::Search(std::size_t from, std::span<std::int32_t> slots) {
+    const ScanLevelCap cap(limits_.scan_level);
     const bool found = SearchFrom(from, slots);
     // No false negatives (prefilter.h): every match starts at a candidate.
     VANTELLO_ENGINE_CHECK(!found ||
@@ -272,34 +193,38 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
     if (n - from < facts.min_length) return false;
     if (facts.anchored_start && from > 0) return false;
-    if (literal_only_) {
-        const std::size_t at = FindUnits(subject_, from, facts.prefix);
-        if (at == kNotFound) return false;
-        slots[0] = std::int32_t(at);
-        slots[1] = std::int32_t(at + facts.prefix.size());
-        return true;
-    }
-    if (folded_only_) {
-        const std::size_t at = prefilter_.NextCandidate(from);
-        if (at == kNotFound) return false;
-        slots[0] = std::int32_t(at);
-        slots[1] = std::int32_t(at + facts.folded_prefix.size());
-        return true;
-    }
-    if (class_run_only_) {
-        std::size_t start = 0, end = 0;
-        if (!program_.class_run->Find(subject_, from, start, end)) return false;
-        slots[0] = std::int32_t(start);
-        slots[1] = std::int32_t(end);
-        return true;
-    }
-    if (literal_set_only_) {
-        std::size_t which = 0;
-        const std::size_t at = facts.literal_set->Find(subject_, from, &which);
-        if (at == kNotFound) return false;
-        slots[0] = std::int32_t(at);
-        slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
-        return true;
+    switch (plan_.direct) {
+        case DirectFinder::kNone:
+            break;
+        case DirectFinder::kLiteral: {
+            const std::size_t at = FindUnits(subject_, from, facts.prefix);
+            if (at == kNotFound) return false;
+            slots[0] = std::int32_t(at);
+            slots[1] = std::int32_t(at + facts.prefix.size());
+            return true;
+        }
+        case DirectFinder::kFoldedLiteral: {
+            const std::size_t at = prefilter_.NextCandidate(from);
+            if (at == kNotFound) return false;
+            slots[0] = std::int32_t(at);
+            slots[1] = std::int32_t(at + facts.folded_prefix.size());
+            return true;
+        }
+        case DirectFinder::kClassRun: {
+            std::size_t start = 0, end = 0;
+            if (!program_.class_run->Find(subject_, from, start, end)) return false;
+            slots[0] = std::int32_t(start);
+            slots[1] = std::int32_t(end);
+            return true;
+        }
+        case DirectFinder::kLiteralSet: {
+            std::size_t which = 0;
+            const std::size_t at = facts.literal_set->Find(subject_, from, &which);
+            if (at == kNotFound) return false;
+            slots[0] = std::int32_t(at);
+            slots[1] = std::int32_t(at + facts.literal_set->literal(which).size());
+            return true;
+        }
     }
     if (anchored_literals_) {
         const std::optional<bool> found = SearchAnchoredLiterals(from, slots);
@@ -323,7 +248,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
             case LazyDfa::Outcome::kNoMatch:
                 return false;
             case LazyDfa::Outcome::kFound:
-                if (program_.group_count == 0) {
+                if (plan_.captures == SpanFiller::kNone) {
                     slots[0] = std::int32_t(bounds.start);
                     slots[1] = std::int32_t(bounds.end);
                     return true;
@@ -356,7 +281,9 @@ std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int3
     const Program& bounds_program = *program_.bounds_program;
     if (!bounds_dfa_) {
         bounds_dfa_.emplace(bounds_program, limits_.dfa_cache_bytes);
-        bounds_prefilter_ = std::make_unique<Prefilter>(bounds_program.facts, subject_);
+        const Prefilter::Kind kind = bounds_program.plan ? bounds_program.plan->prefilter
+                                                         : ChoosePrefilter(bounds_program.facts);
+        bounds_prefilter_ = std::make_unique<Prefilter>(bounds_program.facts, kind, subject_);
         bounds_slots_.resize(bounds_program.SlotCount());
     }
     LazyDfa::Bounds bounds;
@@ -407,7 +334,8 @@ std::optional<bool> Searcher::SearchAnchoredLiterals(std::size_t& from,
 std::optional<bool> Searcher::SearchLineStarts(std::size_t& from, std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
     if (!one_pass_ && !line_captures_)
-        line_captures_ = std::make_unique<SpanCaptures>(program_, true);
+        line_captures_ =
+            std::make_unique<SpanCaptures>(program_, true, limits_.captures_memo_from_start);
     for (std::size_t start = NextCandidate(from);; start = NextCandidate(start + 1)) {
         if (start == std::u16string_view::npos || n - start < program_.facts.min_length)
             return false;
@@ -457,9 +385,7 @@ bool Searcher::SearchBacktracking(std::size_t from, std::span<std::int32_t> slot
     // Where the prefilter would only test each unit against the first units, the backtracker's
     // scan for the program's first tests (\b, then one of those units) does that and more: one
     // scan per attempt instead of two.
-    const bool entry_scan_only = !facts.anchored_start && !inner_scan_ && !window_filter_ &&
-                                 prefilter_.kind() == Prefilter::Kind::kTable &&
-                                 backtracker_->ScansEntryUnits();
+    const bool entry_scan_only = plan_.entry_scan && backtracker_->ScansEntryUnits();
     if (no_start_) return false;
     if (entry_scan_only) {
         if (n < facts.min_length) return false;

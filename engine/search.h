@@ -1,5 +1,5 @@
-// The search strategy: the one place that decides how a search runs (which matcher, with what
-// fallback). A Searcher lives for one subject; FindAll reuses it so that the matchers' state
+// The search: executes the program's plan (strategy.h) on one subject. A Searcher lives for one
+// subject; FindAll reuses it so that the matchers' state
 // (the backtracker's visited set, the DFA's states) carries over from one match to the next.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "engine/prefilter/inner_literal.h"
 #include "engine/prefilter/prefilter.h"
 #include "engine/program/program.h"
+#include "engine/strategy.h"
 
 namespace vantello::engine {
 
@@ -26,11 +27,6 @@ class OnePass;
 class PikeVm;
 class SpanCaptures;
 class WindowFilter;
-
-// Which matcher runs a search: normally the strategy decides; tests force one to compare them.
-// kOnePass runs the one-pass matcher from every candidate start when the program is one-pass
-// (one_pass.h), and the backtracker otherwise.
-enum class MatcherChoice { kAuto, kBacktracker, kPikeVm, kDfa, kOnePass };
 
 // The settings of a search. The defaults are what the window and vantello-match use; tests
 // shrink them to reach the limits and drive the fallbacks on small inputs.
@@ -48,6 +44,18 @@ struct SearchLimits {
     // subject length is beyond it (its linear matchers spend at most a few steps per
     // instruction and position, linearity_test.cpp).
     std::uint64_t max_work = kDefaultMaxWork;
+
+    // Fallbacks that the defaults reach on some inputs only, forced here so that tests run every
+    // path on small inputs:
+    // captures on a span start with the visited set at once, instead of after a run without it
+    // has taken a few steps per unit (span_captures.h);
+    bool captures_memo_from_start = false;
+    // backreferences: the steps after which the backtracker keys its memo by captures, mid-attempt
+    // (backref_memo.h); kKeyedMemoAuto: a few steps per unit of the subject;
+    static constexpr std::uint64_t kKeyedMemoAuto = ~std::uint64_t(0);
+    std::uint64_t keyed_memo_after = kKeyedMemoAuto;
+    // the widest vector instructions the scans may use; the machine's best when it is narrower.
+    ScanLevel scan_level = ScanLevel::kAvx512;
 };
 
 class Searcher {
@@ -102,12 +110,10 @@ class Searcher {
     const Program& program_;
     std::u16string_view subject_;
     SearchLimits limits_;
+    SearchPlan plan_;  // the program's, or a forced matcher's
     Prefilter prefilter_;
-    // Automatic searches with a prefilter only: forced matchers run without it, so the tests
-    // that compare them with the automatic search check it too.
-    const WindowFilter* window_filter_ = nullptr;
-    // Likewise, in place of a prefilter that would test every unit (Program::inner_literal).
-    std::optional<InnerLiteral::Scan> inner_scan_;
+    const WindowFilter* window_filter_ = nullptr;   // the plan's window filter
+    std::optional<InnerLiteral::Scan> inner_scan_;  // the plan's inner literal
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
     std::optional<DfaLease> dfa_;  // in place: one allocation less per search session
@@ -121,20 +127,16 @@ class Searcher {
     std::unique_ptr<Prefilter> bounds_prefilter_;
     std::unique_ptr<SpanCaptures> bounds_captures_;
     std::vector<std::int32_t> bounds_slots_;
+    // The plan's steps still on for this subject: each is dropped when it gives up.
     bool use_bounds_ = false;
-    bool use_pike_vm_ = false;
+    bool use_pike_vm_ = false;  // the fallback, for this subject's length
     bool use_dfa_ = false;
     bool use_line_starts_ = false;        // see SearchLineStarts
     std::size_t line_window_ = 0;         // units one line-start attempt may read
     std::uint64_t line_work_ = 0;         // units the line-start attempts reached, all together
     std::uint64_t line_failed_work_ = 0;  // the same, for the attempts that failed
-    bool literal_only_ = false;           // the pattern is its literal prefix, nothing more
-    bool literal_set_only_ = false;       // the pattern is an alternation of literals, nothing more
-    bool folded_only_ = false;            // the pattern is its folded prefix, nothing more
-    bool one_pass_captures_ = false;      // the DFA's matches get their captures from one_pass_
-    bool class_run_only_ = false;         // the pattern is a greedy run of one class (class_run.h)
-    // Automatic searches of Program::anchored_literals with a prefilter, until the tests compare
-    // too many units (anchored_work_ of them so far).
+    // The plan's Program::anchored_literals, until the tests compare too many units
+    // (anchored_work_ of them so far).
     const AnchoredLiterals* anchored_literals_ = nullptr;
     std::uint64_t anchored_work_ = 0;
     std::uint64_t capture_steps_ = 0;

@@ -31,11 +31,16 @@ std::optional<ClassRun> ClassRun::Of(const Program& program) {
 ClassRun::ClassRun(CharClass units, std::size_t min) : units_(std::move(units)), min_(min) {
     for (char16_t u = 0; u < 128; ++u)
         if (units_.Contains(u)) ascii_rows_[u & 15] |= std::uint8_t(1u << (u >> 4));
+    // Only classes with no ASCII unit (a CJK block): with ASCII units in the class (a negated
+    // class) the one-unit loop on the few non-ASCII blocks of mostly ASCII text measured faster.
+    UnitRanges ranges;
+    if (!units_.ranges().empty() && units_.ranges().front().first >= 0x80 && ranges.Assign(units_))
+        ranges_ = ranges;
 }
 
 bool ClassRun::Find(std::u16string_view subject, std::size_t from, std::size_t& start,
                     std::size_t& end) const {
-    static const ScanLevel level = BestScanLevel();
+    const ScanLevel level = BestScanLevel();
     return Find(level, subject, from, start, end);
 }
 
@@ -58,8 +63,14 @@ std::size_t ClassRun::Skip(ScanLevel level, const char16_t* text, std::size_t fr
 #if VANTELLO_CLASS_RUN_X86
     if (level >= ScanLevel::kAvx2) return SkipAvx2(text, from, n, inside);
 #endif
-    (void)level;
+    // The range scan runs on SSE2 (the x86-64 baseline) or its portable loop.
+    if (ranges_ && level >= ScanLevel::kSse2) return SkipRanges(text, from, n, inside);
     return SkipPortable(text, from, n, inside);
+}
+
+std::size_t ClassRun::SkipRanges(const char16_t* text, std::size_t from, std::size_t n,
+                                 bool inside) const {
+    return inside ? ranges_->SpanEnd(text, from, n) : ranges_->Find(text, from, n);
 }
 
 std::size_t ClassRun::SkipPortable(const char16_t* text, std::size_t from, std::size_t n,
@@ -85,6 +96,8 @@ __attribute__((target("avx2"))) std::size_t ClassRun::SkipAvx2(const char16_t* t
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
         if (!_mm_testz_si128(_mm_or_si128(a, b), non_ascii)) {
+            // Text past ASCII (a CJK run): the range scan takes the rest of this run or gap.
+            if (ranges_) return SkipRanges(text, i, n, inside);
             const std::size_t stop = SkipPortable(text, i, i + 16, inside);
             if (stop < i + 16) return stop;
             i += 16;

@@ -3,9 +3,12 @@
 // of the class at or after the search's start, taken whole (a shorter run holds no start of a
 // match, and greedy iteration with nothing after it takes every unit of the run). So the match
 // is found by a scan, without a matcher or the DFA's fixed cost per match; global searches of
-// many short matches (every word of a text) gain the most. With AVX2 the scan tests sixteen
-// ASCII units at a time against the class's ASCII bitmap; blocks with other units, and CPUs
-// without AVX2, test one unit at a time.
+// many short matches (every word of a text) gain the most. With AVX2 the scan tests sixteen ASCII
+// units at a time against the class's ASCII bitmap. A block with other units goes, for a class
+// of up to four ranges and no ASCII unit (a CJK block),
+// to a scan of eight units at a time against its ranges (range_scan.h) up to the run's or the
+// gap's end, which also serves CPUs without AVX2; for other classes, and without SSE2, units
+// are tested one at a time.
 // Tested by tests/engine/class_run_test.cpp and the semantics table.
 #pragma once
 
@@ -15,6 +18,7 @@
 #include <string_view>
 
 #include "engine/program/program.h"
+#include "engine/simd/range_scan.h"
 #include "engine/simd/unit_scan.h"
 #include "engine/syntax/char_class.h"
 
@@ -42,10 +46,14 @@ class ClassRun {
                      bool inside) const;
     std::size_t SkipPortable(const char16_t* text, std::size_t from, std::size_t n,
                              bool inside) const;
+    std::size_t SkipRanges(const char16_t* text, std::size_t from, std::size_t n,
+                           bool inside) const;
     std::size_t SkipAvx2(const char16_t* text, std::size_t from, std::size_t n, bool inside) const;
 
     CharClass units_;
     std::size_t min_;
+    // Classes of up to four ranges with units past ASCII: their vector range scan.
+    std::optional<UnitRanges> ranges_;
     // Per low nibble of an ASCII unit: bit h set when unit 16h + nibble is in the class.
     alignas(16) std::uint8_t ascii_rows_[16] = {};
 };

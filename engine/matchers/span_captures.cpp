@@ -148,8 +148,9 @@ std::shared_ptr<const SpanCapturePlan> SpanCapturePlan::For(const Program& progr
     return plan;
 }
 
-SpanCaptures::SpanCaptures(const Program& program, bool open_end)
+SpanCaptures::SpanCaptures(const Program& program, bool open_end, bool memo_from_start)
     : program_(program),
+      memo_from_start_(memo_from_start),
       plan_(open_end ? (program.line_plan ? program.line_plan : SpanCapturePlan::For(program, true))
                      : (program.span_plan ? program.span_plan : SpanCapturePlan::For(program))),
       values_(program.ValueCount(), -1) {
@@ -178,9 +179,10 @@ constexpr std::uint64_t kUnmemoisedStepsMin = 256;
 template <bool kOpenEnd>
 SpanCaptures::Outcome SpanCaptures::Run(std::u16string_view subject, std::size_t start,
                                         std::size_t end_of_window, std::span<std::int32_t> slots) {
-    if (const std::optional<Outcome> outcome =
-            RunOnce<kOpenEnd, false>(subject, start, end_of_window, slots))
-        return *outcome;
+    if (!memo_from_start_)
+        if (const std::optional<Outcome> outcome =
+                RunOnce<kOpenEnd, false>(subject, start, end_of_window, slots))
+            return *outcome;
     return *RunOnce<kOpenEnd, true>(subject, start, end_of_window, slots);
 }
 

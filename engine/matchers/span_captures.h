@@ -104,7 +104,9 @@ struct SpanCapturePlan {
 class SpanCaptures {
   public:
     // open_end: for MatchFrom (program.line_plan), otherwise for MatchAt (program.span_plan).
-    explicit SpanCaptures(const Program& program, bool open_end = false);
+    // `memo_from_start`: every run with the visited set (SearchLimits::captures_memo_from_start).
+    explicit SpanCaptures(const Program& program, bool open_end = false,
+                          bool memo_from_start = false);
 
     // Bits of the visited set for a window of `window_length` units.
     std::uint64_t VisitedBits(std::size_t window_length) const {
@@ -147,6 +149,7 @@ class SpanCaptures {
     static constexpr std::uint32_t kRestoreBit = 0x80000000u;
 
     const Program& program_;
+    bool memo_from_start_ = false;
     std::shared_ptr<const SpanCapturePlan> plan_;
     // Known end: a row of window bits per state. Open end: a row of memo_count bits per position
     // from the window's start, so that the rows a run reached are one prefix, cleared by the

@@ -166,7 +166,7 @@ std::size_t LeadScan::FindScalar(const char16_t* s, std::size_t i, std::size_t n
 }
 
 std::size_t LeadScan::Find(std::u16string_view text, std::size_t from) const {
-    static const ScanLevel level = BestScanLevel();
+    const ScanLevel level = BestScanLevel();
     return Find(level, text, from);
 }
 

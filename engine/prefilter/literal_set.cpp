@@ -230,7 +230,7 @@ __attribute__((target("avx2"))) std::size_t LiteralSet::FindAvx2(std::u16string_
 std::size_t LiteralSet::Find(std::u16string_view text, std::size_t from, std::size_t* which) const {
     if (!keys_.empty()) return FindHashed(text, from, which);
 #if VANTELLO_LITERAL_SET_X86
-    static const bool avx2 = BestScanLevel() >= ScanLevel::kAvx2;
+    const bool avx2 = BestScanLevel() >= ScanLevel::kAvx2;
     if (avx2) return FindAvx2(text, from, which);
 #endif
     return FindPortable(text, from, which);

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "engine/check.h"
 #include "engine/prefilter/lead_scan.h"
 #include "engine/prefilter/literal_facts.h"
 #include "engine/prefilter/literal_set.h"
@@ -10,45 +11,19 @@
 
 namespace vantello::engine {
 
-namespace {
-// Up to this many occurrences per 10,000 units of prose (UnitFrequency), summed over the first
-// units, a one-unit scan stops rarely enough to beat the literal set's tables.
-constexpr std::uint32_t kRareFirstUnits = 40;
-}  // namespace
-
-Prefilter::Prefilter(const LiteralFacts& facts, std::u16string_view subject)
-    : facts_(facts), subject_(subject) {
-    const std::size_t count = facts.first_unit_count;
-    const std::uint32_t frequency = facts.first_unit_frequency;
-    const bool has_set = facts.literal_set != nullptr;
-    const bool folded = facts.folded_prefix.size() >= 2 && !facts.line_anchored;
-    if (!facts.prefix.empty() && (facts.prefix.size() >= 2 || !folded)) {
-        kind_ = Kind::kPrefix;
-    } else if (folded) {
-        // Two positions filter far better than one-unit scans (kPrefix of one unit, kUnits) or
-        // the literal set's first three units in all their cases.
-        kind_ = Kind::kFoldedPrefix;
-        folded_.emplace(facts.folded_prefix);
-    } else if (has_set && (count > 4 || !facts.has_first_units ||
-                           (frequency > kRareFirstUnits && !facts.line_anchored))) {
-        // Up to four rare first units (H and W of Holmes|Watson) the one-unit scan of kUnits is
-        // faster; common ones (I, S of Irene|Sherlock) stop it too often. A pattern anchored at
-        // line starts keeps the line-start scan then.
-        kind_ = Kind::kLiteralSet;
-    } else if (facts.line_anchored && !facts.anchored_start) {
-        kind_ = Kind::kLineStarts;
-    } else if (facts.has_first_units) {
-        if (count > 4 && !facts.pairs.empty()) {
-            kind_ = Kind::kPairs;
-        } else if (count <= 4) {
-            for (const UnitRange& r : facts.first_units.ranges())
-                for (std::uint32_t u = r.first; u <= r.second; ++u)
-                    units_[unit_count_++] = char16_t(u);
-            kind_ = Kind::kUnits;
-        } else {
-            kind_ = Kind::kTable;
-        }
-    }
+Prefilter::Prefilter(const LiteralFacts& facts, Kind kind, std::u16string_view subject)
+    : facts_(facts), subject_(subject), kind_(kind) {
+    if (kind == Kind::kFoldedPrefix) folded_.emplace(facts.folded_prefix);
+    if (kind == Kind::kUnits)
+        for (const UnitRange& r : facts.first_units.ranges())
+            for (std::uint32_t u = r.first; u <= r.second; ++u) units_[unit_count_++] = char16_t(u);
+    // The kind's fact is there: an empty one builds no prefilter of that kind.
+    VANTELLO_ENGINE_CHECK((kind != Kind::kPrefix || !facts.prefix.empty()) &&
+                          (kind != Kind::kFoldedPrefix || facts.folded_prefix.size() >= 2) &&
+                          (kind != Kind::kLiteralSet || facts.literal_set) &&
+                          (kind != Kind::kUnits || (facts.has_first_units && unit_count_ <= 4)) &&
+                          (kind != Kind::kPairs || !facts.pairs.empty()) &&
+                          (kind != Kind::kTable || facts.has_first_units));
 }
 
 bool Prefilter::PairsAllow(std::size_t i) const {
@@ -89,7 +64,7 @@ std::size_t Prefilter::NextCandidate(std::size_t from) const {
         }
         case Kind::kPairs: {
             if (facts_.pair_screen) {
-                static const ScanLevel level = BestScanLevel();
+                const ScanLevel level = BestScanLevel();
                 return facts_.pair_screen->Find(level, subject_, from,
                                                 [this](std::size_t i) { return PairAt(i); });
             }

@@ -2,8 +2,8 @@
 // search (search.cpp). Its contract, which the strategy relies on:
 //   - no false negatives: every position where a match starts is a candidate;
 //   - false positives allowed: a candidate need not start a match, the matcher decides.
-// Its kind is chosen once from the program's literal facts (literal_facts.h), cheapest first;
-// what each costs per unit of text skipped:
+// Its kind is chosen once from the program's literal facts (literal_facts.h), cheapest first, by
+// the search plan (ChoosePrefilter, strategy.cpp); what each costs per unit of text skipped:
 //   kPrefix      a required literal prefix (two units or more, or one when no folded prefix
 //                below is known): a vectorised substring search (FindUnits), which tests the
 //                needle's two rarest units together, a fraction of a cycle per unit;
@@ -59,8 +59,8 @@ class Prefilter {
         kLineStarts
     };
 
-    // `facts` must outlive the prefilter.
-    Prefilter(const LiteralFacts& facts, std::u16string_view subject);
+    // `facts` must outlive the prefilter; `kind` is the plan's (ChoosePrefilter, strategy.h).
+    Prefilter(const LiteralFacts& facts, Kind kind, std::u16string_view subject);
 
     Kind kind() const noexcept { return kind_; }
 

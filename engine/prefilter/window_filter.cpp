@@ -178,7 +178,7 @@ std::shared_ptr<const WindowFilter> WindowFilter::For(const Program& program) {
 }
 
 bool WindowFilter::Allows(std::u16string_view text, std::size_t start) const {
-    static const ScanLevel level = BestScanLevel();
+    const ScanLevel level = BestScanLevel();
     return Allows(level, text, start);
 }
 

@@ -80,6 +80,7 @@ struct OnePassPlan;
 class WindowFilter;
 class InnerLiteral;
 class AnchoredLiterals;
+struct SearchPlan;
 
 // A counted repeat run as a loop with a count (compiler.cpp): its bounds and the register that
 // holds its count in the matchers' values.
@@ -178,6 +179,9 @@ struct Program {
     // Matches that begin with a run of one unit class and then a unit outside it: candidate
     // starts found from that unit (inner_literal.h); null otherwise.
     std::shared_ptr<const InnerLiteral> inner_literal;
+    // How automatic searches run (strategy.h), planned once from everything above; null only
+    // while the program is being built.
+    std::shared_ptr<const SearchPlan> plan;
 };
 
 // The structure every matcher relies on: a Match at the end and nowhere else, branch targets

@@ -1,6 +1,8 @@
 #include "engine/simd/unit_scan.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -474,7 +476,9 @@ std::uint16_t UnitFrequency(char16_t u) {
     return 10;  // other scripts, accented letters, symbols
 }
 
-ScanLevel BestScanLevel() {
+namespace {
+
+ScanLevel MachineScanLevel() {
 #if defined(VANTELLO_SCAN_X86)
     static const ScanLevel best = __builtin_cpu_supports("avx512bw") ? ScanLevel::kAvx512
                                   : __builtin_cpu_supports("avx2")   ? ScanLevel::kAvx2
@@ -485,6 +489,32 @@ ScanLevel BestScanLevel() {
 #else
     return ScanLevel::kPortable;
 #endif
+}
+
+// The cap of this thread, read only while some thread has one: a search with the default
+// limits touches no thread-local storage (a call per match measured in a global search).
+thread_local ScanLevel scan_level_cap = ScanLevel::kAvx512;
+std::atomic<int> capped_threads{0};
+
+}  // namespace
+
+ScanLevel BestScanLevel() {
+    const ScanLevel best = MachineScanLevel();
+    if (capped_threads.load(std::memory_order_relaxed) == 0) return best;
+    return std::min(best, scan_level_cap);
+}
+
+ScanLevelCap::ScanLevelCap(ScanLevel cap) : active_(cap < MachineScanLevel()) {
+    if (!active_) return;
+    previous_ = scan_level_cap;
+    scan_level_cap = std::min(cap, previous_);
+    capped_threads.fetch_add(1, std::memory_order_relaxed);
+}
+
+ScanLevelCap::~ScanLevelCap() {
+    if (!active_) return;
+    scan_level_cap = previous_;
+    capped_threads.fetch_sub(1, std::memory_order_relaxed);
 }
 
 std::size_t FindAnyUnit(ScanLevel level, std::u16string_view text, std::size_t from,

@@ -75,6 +75,20 @@ class ChoiceFinder {
 // The functions above use BestScanLevel(); the overloads taking a level let tests run every level
 // this CPU has.
 ScanLevel BestScanLevel();
+
+// Caps BestScanLevel() on this thread while it lives (SearchLimits::scan_level: tests run the
+// search's scans at every level the machine has).
+class ScanLevelCap {
+  public:
+    explicit ScanLevelCap(ScanLevel cap);
+    ~ScanLevelCap();
+    ScanLevelCap(const ScanLevelCap&) = delete;
+    ScanLevelCap& operator=(const ScanLevelCap&) = delete;
+
+  private:
+    bool active_;  // the cap is below the machine's level
+    ScanLevel previous_ = ScanLevel::kAvx512;
+};
 // A guess of how common `unit` is in ordinary English or Russian text: higher is more common
 // (only the order matters). Picks the positions the substring searches test first.
 std::uint16_t UnitFrequency(char16_t unit);

@@ -564,6 +564,33 @@ TEST_P(SemanticsTest, FallbacksGiveTheFlavourResult) {
         << "no visited set";
 }
 
+// The fallbacks that the defaults reach on some inputs only, each forced on the whole table:
+// captures on a span with their visited set from the first step, the hand-over to the keyed memo
+// of backreference programs after a few steps (mid-attempt) or at once, and the scans at every
+// vector level up to the machine's.
+TEST_P(SemanticsTest, ForcedFallbacksGiveTheFlavourResult) {
+    const Case& c = GetParam();
+    const Pattern re = Pattern::Compile(c.pattern, c.flags);
+    SearchLimits memo;
+    memo.captures_memo_from_start = true;
+    EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto, memo), c.expected)
+        << "captures memoised from the start";
+    for (const std::uint64_t steps : {std::uint64_t(0), std::uint64_t(3)}) {
+        SearchLimits keyed;
+        keyed.keyed_memo_after = steps;
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto, keyed), c.expected)
+            << "keyed memo after " << steps << " steps";
+    }
+    for (const ScanLevel level :
+         {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2, ScanLevel::kAvx512}) {
+        if (level > BestScanLevel()) break;
+        SearchLimits scans;
+        scans.scan_level = level;
+        EXPECT_EQ(Describe(re, c.subject, c.global, MatcherChoice::kAuto, scans), c.expected)
+            << "scan level " << int(level);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SemanticsTest, ::testing::ValuesIn(kCases));
 
 // Patterns anchored at Multiline ^ with groups: the line-start attempts find every match without

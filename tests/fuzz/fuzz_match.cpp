@@ -205,6 +205,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail(std::string(name) + ": " + Show(forced) + " but auto: " + Show(all), in);
     }
 
+    // The automatic plan with the fallbacks it reaches on some inputs only forced: captures
+    // memoised from the start, the keyed memo after a few steps, the scans without vectors.
+    {
+        engine::SearchLimits fallbacks = kLimits;
+        fallbacks.captures_memo_from_start = true;
+        fallbacks.keyed_memo_after = 3;
+        fallbacks.scan_level = engine::ScanLevel::kPortable;
+        Matches forced;
+        try {
+            forced = FromList(re.FindAll(subject, in.global, nullptr, &fallbacks));
+        } catch (const engine::Error& e) {
+            if (e.number() == engine::kErrTooComplex && MayBeTooComplex(program, subject.size()))
+                return 0;
+            fuzz::Fail("forced fallbacks threw " + std::to_string(e.number()), in);
+        }
+        if (forced != all)
+            fuzz::Fail("forced fallbacks: " + Show(forced) + " but auto: " + Show(all), in);
+    }
+
     if (pattern.size() <= kRefPattern && subject.size() <= kRefSubject) {
         const engine::ParsedPattern parsed = engine::Parse(pattern);
         const std::optional<Matches> want = Reference(*parsed.root, program, subject, in.global);
