@@ -21,7 +21,8 @@ class VantelloMatchTree : public ::testing::Test {
         Add("/.hidden.txt", "a");
         Add("/.git/d.txt", "a");
         Add("/bin.dat", std::string("a\0a\xff", 4));
-        ::symlink("a.txt", (root_ + "/link").c_str());  // links are not followed in a walk
+        // Links are not followed in a walk.
+        ASSERT_EQ(::symlink("a.txt", (root_ + "/link").c_str()), 0);
     }
     void TearDown() override {
         for (auto it = added_.rbegin(); it != added_.rend(); ++it) ::unlink(it->c_str());
