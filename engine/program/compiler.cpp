@@ -18,10 +18,10 @@
 //   a subject no longer than the cap leaves room for fewer than q iterations.
 //
 // Copies are made only within a budget of instructions (CompileOptions::expansion_budget, for
-// the whole pattern, innermost repeats first; programs of that size still suit the DFA and the
-// memoised matchers on subjects of thousands of units). A repeat that would pass it runs as a
-// counter instead, so that the program stays linear in the pattern's length whatever its counts
-// (a{2000000} is a handful of instructions):
+// the whole pattern, innermost repeats first; by default as large as a program may be, so that
+// a pattern whose copies fit keeps the DFA and the memoised matchers). A repeat that would pass it
+// runs as a counter instead, so that the program stays linear in the pattern's length whatever its
+// counts (a{2000000} is a handful of instructions):
 //   CounterReset c  L: Split(B, exit)  B: CounterBelowMax c  [SetMark r]  x
 //        [CounterCheckProgress c r]  CounterIncrement c  Jump L  exit: CounterAtLeastMin c
 // The Split is the same choice as in the copies (greedy: another iteration first); below the

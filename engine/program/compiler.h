@@ -26,9 +26,11 @@ struct CompileOptions {
     // loop for a subject of a few thousand units.
     std::uint32_t count_cap = Node::kUnbounded;
     // Instructions that copies of repeated bodies may add, all repeats together; past it repeats
-    // run as counters (compiler.cpp). Tests set 0 to run every repeat of two or more copies as a
-    // counter and compare it with its copies.
-    std::uint64_t expansion_budget = std::uint64_t(1) << 17;
+    // run as counters (compiler.cpp). The default is the largest program, so that every pattern
+    // whose copies fit keeps the linear matchers (counters run in the backtracker alone, under
+    // the work bound). Tests set 0 to run every repeat of two or more copies as a counter and
+    // compare it with its copies.
+    std::uint64_t expansion_budget = kMaxProgramSize;
 };
 
 std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags,

@@ -119,18 +119,21 @@ TEST(CountedRepeats, HugeCountsAreAnsweredInWorkLinearInTheSubject) {
         const char16_t* pattern;
         std::u16string suffix;  // after the subject's run of `a`
         bool whole;             // the match is the whole subject; otherwise none
+        bool counter;           // its copies pass the largest program: it runs as a counter
     };
     const Case cases[] = {
-        {u"a{0,4000000}", u"", true},
-        {u"a{4000000}", u"", false},
-        {u"(?:a{1,2000}){1,2000}b", u"", false},
-        {u"(?:a{0,65535}){0,65535}", u"", true},
-        {u"a{2000000}", u"b", false},
-        {u"(?:a|b){3,3000000}c", u"", false},
+        {u"a{0,4000000}", u"", true, true},
+        {u"a{4000000}", u"", false, true},
+        {u"(?:a{1,2000}){1,2000}b", u"", false, true},
+        {u"(?:a{0,65535}){0,65535}", u"", true, false},
+        {u"a{2000000}", u"b", false, false},
+        {u"(?:a|b){3,3000000}c", u"", false, true},
     };
     for (const Case& c : cases) {
         const Pattern re = Pattern::Compile(c.pattern, 0);
-        EXPECT_LE(re.program().code.size(), 32u) << Printable(c.pattern);
+        if (c.counter) {
+            EXPECT_LE(re.program().code.size(), 32u) << Printable(c.pattern);
+        }
         for (const std::size_t n : {1'000u, 10'000u, 100'000u}) {
             const std::u16string subject = std::u16string(n, u'a') + c.suffix;
             SearchStats stats;
