@@ -17,7 +17,7 @@
 //        (literal_set.h), and for a case-insensitive literal with its packed-pair search;
 //        a pattern that is one unit class repeated greedily (\w+, \d{2,}) is found by a scan
 //        for the first long enough run of the class (class_run.h); literals held to Multiline
-//        line starts or ends (^Sherlock Holmes|Sherlock Holmes$) by testing each candidate's
+//        line starts or ends (^abc|abc$) by testing each candidate's
 //        anchors and units (anchored_literals.h), until those tests compare too many units;
 //      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
 //        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
@@ -33,7 +33,7 @@
 //        together read far more than the text they went past (or failing ones read much of
 //        it), hand the search to the DFA.
 //      - programs whose lookaheads are all positive and stand at the pattern's end (followed by
-//        Match alone), as \b\w+(?=\s+Holmes): the DFA runs the program's bounds program, the
+//        Match alone), as \b\w+(?=\s+Name): the DFA runs the program's bounds program, the
 //        same with the bodies in line (trailing_lookahead.h), with its own prefilter; it matches
 //        from the same starts, and the captures on its span (the extra group's start is the
 //        match's end) are the pattern's. When its cache passes the cap, the matchers below go on.
@@ -130,8 +130,8 @@ Prefilter::Kind ChoosePrefilter(const LiteralFacts& facts) {
     // Two positions filter far better than one-unit scans (kPrefix of one unit, kUnits) or the
     // literal set's first three units in all their cases.
     if (folded) return Kind::kFoldedPrefix;
-    // Up to four rare first units (H and W of Holmes|Watson) the one-unit scan of kUnits is
-    // faster; common ones (I, S of Irene|Sherlock) stop it too often. A pattern anchored at line
+    // Up to four rare first units (the q and z of qua|zeta) the one-unit scan of kUnits is
+    // faster; common ones (the e and t of east|tea) stop it too often. A pattern anchored at line
     // starts keeps the line-start scan then.
     if (has_set && (count > 4 || !facts.has_first_units ||
                     (frequency > kRareFirstUnits && !facts.line_anchored)))
