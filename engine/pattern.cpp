@@ -84,7 +84,13 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
             program->group_count > 0)
             program->line_plan = SpanCapturePlan::For(*program, true);
     }
-    if (program->has_backrefs) program->required_units = RequiredUnits(*program);
+    if (program->has_backrefs) {
+        program->required_units = RequiredUnits(*program);
+        if (std::optional<CharClass> ending = EndingUnits(*program)) {
+            program->ends_at_text_end = true;
+            program->ending_units = std::move(*ending);
+        }
+    }
     program->window_filter = WindowFilter::For(*program);
     program->inner_literal = InnerLiteral::For(*program);
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
@@ -97,13 +103,14 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
 }  // namespace
 
 // The tree, kept to compile again, and the last program compiled for a capped subject length
-// (consecutive searches usually have subjects of about the same length). Shared by the copies of
-// a Pattern, which may search from several threads at once.
+// or with the full expansion budget (consecutive searches usually have subjects of about the
+// same length). Shared by the copies of a Pattern, which may search from several threads at once.
 struct Pattern::CappedPrograms {
     ParsedPattern tree;
     unsigned flags = 0;
+    std::uint64_t eager_budget = 0;  // the expansion budget of Compile
     std::mutex mutex;
-    std::uint32_t cap = 0;
+    CompileOptions options;  // those of `program`
     std::shared_ptr<const Program> program;
 };
 
@@ -111,13 +118,17 @@ Pattern Pattern::Compile(std::u16string_view pattern, unsigned flags) {
     return TranslatingOutOfMemory([&] {
         flags &= kIgnoreCase | kMultiline;
         ParsedPattern parsed = Parse(pattern);
-        std::shared_ptr<const Program> program = Build(parsed, flags, {});
+        CompileOptions options;
+        options.expansion_budget = EagerExpansionBudget(pattern.size());
+        std::shared_ptr<const Program> program = Build(parsed, flags, options);
         std::shared_ptr<CappedPrograms> capped;
-        if (program->cappable_count > 0 &&
-            (program->code.size() >= kCappingWorthwhileSize || program->has_counters())) {
+        if ((program->cappable_count > 0 &&
+             (program->code.size() >= kCappingWorthwhileSize || program->has_counters())) ||
+            program->expansion_deferred) {
             capped = std::make_shared<CappedPrograms>();
             capped->tree = std::move(parsed);
             capped->flags = flags;
+            capped->eager_budget = options.expansion_budget;
         }
         return Pattern(std::move(program), std::move(capped));
     });
@@ -133,15 +144,26 @@ Pattern Pattern::CompileCapped(std::u16string_view pattern, unsigned flags,
 }
 
 std::shared_ptr<const Program> Pattern::ProgramFor(std::size_t subject_length) const {
-    if (!capped_ || subject_length > program_->cappable_count) return program_;
-    // A power of two at least the length: one program serves subjects of similar lengths.
-    const auto cap = std::uint32_t(std::min<std::uint64_t>(
-        std::bit_ceil(std::max<std::uint64_t>(subject_length, 1)), program_->cappable_count));
+    if (!capped_) return program_;
+    const bool capping = program_->cappable_count > 0 && subject_length <= program_->cappable_count;
+    // The copies the compile left as counters pay off only where a match can fit: a shorter
+    // subject is answered by the minimum length alone.
+    const bool expanding =
+        program_->expansion_deferred && subject_length >= program_->min_match_length;
+    if (!capping && !expanding) return program_;
+    CompileOptions options;
+    if (capping) {
+        // A power of two at least the length: one program serves subjects of similar lengths.
+        options.count_cap = std::uint32_t(std::min<std::uint64_t>(
+            std::bit_ceil(std::max<std::uint64_t>(subject_length, 1)), program_->cappable_count));
+    }
+    if (!expanding) options.expansion_budget = capped_->eager_budget;
     const std::lock_guard<std::mutex> lock(capped_->mutex);
-    if (capped_->cap != cap) {
-        capped_->program = TranslatingOutOfMemory(
-            [&] { return Build(capped_->tree, capped_->flags, CompileOptions{cap}); });
-        capped_->cap = cap;
+    if (!capped_->program || capped_->options.count_cap != options.count_cap ||
+        capped_->options.expansion_budget != options.expansion_budget) {
+        capped_->program =
+            TranslatingOutOfMemory([&] { return Build(capped_->tree, capped_->flags, options); });
+        capped_->options = options;
     }
     return capped_->program;
 }

@@ -150,9 +150,11 @@ class Pattern {
     // The compiled program, for the engine's own tools and tests.
     const Program& program() const noexcept { return *program_; }
     // The program a search of a subject of this length runs: program(), or the same pattern
-    // compiled for subjects no longer than a cap at least this length, when that makes a large
-    // counted repeat small (CompileOptions::count_cap). Searchers built outside this class take it
-    // from here. Throws Error(kErrOutOfMemory) when memory runs out.
+    // compiled again: for subjects no longer than a cap at least this length, when that makes a
+    // large counted repeat small (CompileOptions::count_cap), and with the copies of counted
+    // repeats that Compile left as counters to keep its cost linear in the pattern's length
+    // (Program::expansion_deferred), once the subject can hold a match. Searchers built outside
+    // this class take it from here. Throws Error(kErrOutOfMemory) when memory runs out.
     std::shared_ptr<const Program> ProgramFor(std::size_t subject_length) const;
 
   private:
@@ -160,7 +162,8 @@ class Pattern {
     Pattern(std::shared_ptr<const Program> program, std::shared_ptr<CappedPrograms> capped)
         : program_(std::move(program)), capped_(std::move(capped)) {}
     std::shared_ptr<const Program> program_;
-    // Null unless the program has a counted repeat worth capping (Program::cappable_count).
+    // Null unless the program has a counted repeat worth capping (Program::cappable_count) or
+    // copies left for later (Program::expansion_deferred).
     std::shared_ptr<CappedPrograms> capped_;
 };
 

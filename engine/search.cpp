@@ -69,6 +69,10 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
             else
                 last_start_ = std::min(last_start_, last - 1);
         }
+        // Every match ends at the text's end with one of these units.
+        if (program.ends_at_text_end &&
+            (subject.empty() || !program.ending_units.Contains(subject.back())))
+            no_start_ = true;
         keyed_memo_after_ = plan_.keyed_memo_from_start ? 0
                             : limits.keyed_memo_after != SearchLimits::kKeyedMemoAuto
                                 ? limits.keyed_memo_after

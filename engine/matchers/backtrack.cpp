@@ -140,7 +140,13 @@ void Backtracker::SetUpRuns() {
     run_scan_.assign(size, Program::kNone);
     run_slot_.assign(size, Program::kNone);
     runs_through_.assign(size, Program::kNone);
+    run_low_.assign(size, -1);
+    run_end_.assign(size, -2);
+    after_backref_.assign(size, Program::kNone);
     const std::vector<Inst>& code = program_.code;
+    for (std::uint32_t pc = 0; pc + 1 < size; ++pc)
+        if (code[pc].op == Opcode::kBackRef || code[pc].op == Opcode::kBackRefFold)
+            after_backref_[pc] = FirstTest(pc + 1);
     for (std::uint32_t pc = 0; pc + 2 < size; ++pc) {
         const Inst& next = code[pc + 1];
         if (!IsConsuming(code[pc].op)) continue;
@@ -494,15 +500,22 @@ bool Backtracker::RunLoop(std::uint32_t& pc, std::int32_t& pos) {
             if (q >= scan_end || !accepts(text[q])) return;
         }
     };
-    if (!kBits && run_scan_[pc] != Program::kNone) {
-        q = std::int32_t(
-            scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(scan_end)));
+    const bool to_text_end = !kBits && scan_end == n;
+    if (to_text_end && run_low_[pc] <= q && q <= run_end_[pc]) {
+        q = run_end_[pc];  // inside the last run scanned: it ends where that one did
     } else {
-        WithUnitTest(program_, in, scan);
+        if (!kBits && run_scan_[pc] != Program::kNone) {
+            q = std::int32_t(
+                scans_[run_scan_[pc]].SpanEnd(text, std::size_t(q), std::size_t(scan_end)));
+        } else {
+            WithUnitTest(program_, in, scan);
+        }
+        steps_ += 2 * std::uint64_t(q - low);  // the Split and unit steps it stands for
+        if (to_text_end) run_low_[pc] = low, run_end_[pc] = q;
     }
     const std::uint32_t tail_end = tail_end_[pc];
-    // The Split and unit steps it stands for, and the instructions of its tail.
-    steps_ += 2 * std::uint64_t(q - low) + 2 + (tail_end - pc - 2);
+    // The instructions of its tail.
+    steps_ += 2 + (tail_end - pc - 2);
     if (steps_ > step_budget_) throw Error(kErrTooComplex);
     // The highest position to go on from: below the kept run when this one reached it.
     std::int32_t top = q;
@@ -694,12 +707,20 @@ std::uint32_t Backtracker::KeepRun(std::uint32_t unit_pc, std::int32_t low, std:
 
 // The units compared count as work: a backreference to a long capture is not one step
 // ((a*)\1b compares up to n units at each of n^2 states).
-bool Backtracker::BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos) {
+bool Backtracker::BackRefMatches(std::uint32_t pc, std::int32_t& pos) {
+    const std::uint32_t group = program_.code[pc].a;
+    const bool fold = program_.code[pc].op == Opcode::kBackRefFold;
     const std::int32_t begin = values_[2 * group];
     const std::int32_t end = values_[2 * group + 1];
     if (begin < 0 || end < 0) return true;  // nothing captured yet: matches the empty string
     const std::int32_t len = end - begin;
     if (len > length_ - pos) return false;
+    // The path fails right after the captured text unless the next test passes there.
+    if (const std::uint32_t test = after_backref_[pc];
+        len > 0 && test != Program::kNone && !Passes(test, pos + len)) {
+        ++steps_;
+        return false;
+    }
     std::int32_t i = 0;
     for (; i < len; ++i) {
         const char16_t a = subject_[std::size_t(begin + i)];
@@ -1002,7 +1023,7 @@ Backtracker::Outcome Backtracker::Attempt(std::uint32_t start, std::uint32_t pc,
                     break;
                 case Opcode::kBackRef:
                 case Opcode::kBackRefFold:
-                    ok = BackRefMatches(in.a, in.op == Opcode::kBackRefFold, pos);
+                    ok = BackRefMatches(pc, pos);
                     ++pc;
                     break;
                 case Opcode::kLookStart:

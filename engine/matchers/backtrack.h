@@ -213,7 +213,7 @@ class Backtracker {
     // Clears the bits of the states that frame `i` (visited or run) keeps on the current path.
     void UnmarkFrame(std::size_t i);
     bool LookEnd(std::uint32_t& pc, std::int32_t& pos);
-    bool BackRefMatches(std::uint32_t group, bool fold, std::int32_t& pos);
+    bool BackRefMatches(std::uint32_t pc, std::int32_t& pos);
     std::uint32_t MemoSlot(std::uint32_t pc, std::int32_t pos) const;  // kNone: context too deep
     void SetUpBodies();
     void SetUpRuns();
@@ -284,6 +284,15 @@ class Backtracker {
     // pc, kNone otherwise.
     std::vector<std::uint32_t> runs_through_;
     std::vector<UnitRanges> scans_;
+    // Per such pc, unmemoised: the last run it scanned, [low, end] (end: the first unit it could
+    // not take, or the text's end). A run from a position inside it ends at the same place, so
+    // a loop tried from every start of a long run (`(?=(a+))` at each `a`) reads it once.
+    std::vector<std::int32_t> run_low_, run_end_;
+    // Per backreference: the first instruction after it that tests the text, past instructions
+    // that only record positions (kNone: none). Where that test fails at the end the captured
+    // text would reach, the backreference fails without comparing it: `(a*)\1b` compares only
+    // captures followed by a `b`.
+    std::vector<std::uint32_t> after_backref_;
     // Per Split of a lazy one-unit loop (x*?: Split(after, x), x, Jump back; x+?: x, then
     // Split(after, x)): its unit's pc, kNone otherwise; with its continuation's first test and
     // the end of the instructions before it that only record positions, as for exit_test_ and

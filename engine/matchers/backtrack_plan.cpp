@@ -191,7 +191,7 @@ void Backtracker::SetUpPlan() {
                 ok = AssertionHolds(in.op, text, pos, n);
                 break;
             case PlanStep::kBackRef:
-                ok = BackRefMatches(in.a, in.op == Opcode::kBackRefFold, pos);
+                ok = BackRefMatches(std::uint32_t(&in - program_.code.data()), pos);
                 break;
             case PlanStep::kMatch:
                 slots[0] = std::int32_t(start);

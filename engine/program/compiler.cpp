@@ -189,6 +189,8 @@ class Compiler {
                 const std::uint64_t extra = copies > 1 ? std::min(kCap, body * (copies - 1)) : 0;
                 if (extra > expansion_left_) {
                     r.counter = true;
+                    if (extra <= kMaxProgramSize && options_.expansion_budget < kMaxProgramSize)
+                        program_->expansion_deferred = true;
                     size = body + 8;
                 } else {
                     expansion_left_ -= extra;

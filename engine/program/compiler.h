@@ -4,6 +4,8 @@
 // backtracker is laid out. Tested through tests/engine/*.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "engine/program/program.h"
@@ -32,6 +34,16 @@ struct CompileOptions {
     // compare it with its copies.
     std::uint64_t expansion_budget = kMaxProgramSize;
 };
+
+// The expansion budget Pattern::Compile gives a pattern of this length: a small base plus a few
+// instructions per unit of pattern text, so that a compile costs time linear in the pattern's
+// length whatever its counts (a{2000000} compiles as a counter in microseconds). A search that
+// would run the copies on a subject long enough to hold a match compiles them then, with the
+// full budget (Pattern::ProgramFor).
+inline std::uint64_t EagerExpansionBudget(std::size_t pattern_length) {
+    constexpr std::uint64_t kBase = 4096, kPerUnit = 16;
+    return std::min<std::uint64_t>(kMaxProgramSize, kBase + kPerUnit * pattern_length);
+}
 
 std::unique_ptr<Program> CompileTree(const ParsedPattern& pattern, unsigned flags,
                                      const CompileOptions& options = {});

@@ -146,11 +146,20 @@ struct Program {
     // optional copies) that a compile for subjects shorter than it would open up
     // (CompileOptions::count_cap); 0: none.
     std::uint32_t cappable_count = 0;
+    // A repeat runs as a counter only because the compile's expansion budget was short of the
+    // largest program (CompileOptions::expansion_budget): compiled with the full budget, its
+    // copies would fit and keep the linear matchers (Pattern::ProgramFor does that lazily).
+    bool expansion_deferred = false;
 
     LiteralFacts facts;
     // Programs with backreferences: sets of units of which every match holds one
     // (required_units.h); no match starts past the last unit of any of them in the text.
     std::vector<CharClass> required_units;
+    // Programs with backreferences whose every match ends at the text's end and holds a unit
+    // (required_units.h, EndingUnits): the units a match's last one can be. A text that does not
+    // end with one of them has no match.
+    bool ends_at_text_end = false;
+    CharClass ending_units;
 
     // The lazy DFA (lazy_dfa.h) accepts this program; its built states are kept between searches
     // in the pool (each DFA serves one search at a time).

@@ -46,11 +46,13 @@ TEST(CountedRepeats, ProgramsForShortSubjectsFindWhatTheFullProgramFinds) {
     std::mt19937 rng(7);
     for (const char16_t* p : patterns) {
         const Pattern re = Pattern::Compile(p, 0);
+        // The repeats copied out in full, as a search of a long subject runs them.
+        const std::size_t copied = CompileTree(Parse(p), 0)->code.size();
         for (int round = 0; round < 40; ++round) {
             std::u16string subject(rng() % 80, u'a');
             for (char16_t& unit : subject) unit = u"aaabcx"[rng() % 6];
             const std::shared_ptr<const Program> capped = re.ProgramFor(subject.size());
-            ASSERT_LT(capped->code.size(), re.program().code.size()) << Printable(p);
+            ASSERT_LT(capped->code.size(), copied) << Printable(p);
             for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
                 EXPECT_EQ(AllMatches(*capped, subject, choice),
                           AllMatches(re.program(), subject, choice))
@@ -75,6 +77,35 @@ TEST(CountedRepeats, NestedRepeatsOfOneUnitAreDecidedInLinearWork) {
     }
     // A subject longer than the bound: the full program, refused rather than run for minutes.
     EXPECT_EQ(&*re.ProgramFor(1'000'001), &re.program());
+}
+
+// Copies beyond what Compile spends on a pattern of its length (EagerExpansionBudget) but within
+// the largest program: the compile keeps a counter, and the first search of a subject long
+// enough to hold a match gets the copies (and with them the linear matchers), with the same
+// matches; a shorter subject needs neither.
+TEST(CountedRepeats, CopiesLeftByTheCompileAreMadeForTheSearchesThatCanMatch) {
+    struct Case {
+        const char16_t* pattern;
+        std::u16string subject;
+    };
+    std::u16string mixed(7000, u'x');
+    std::mt19937 rng(5);
+    for (char16_t& unit : mixed) unit = u"xxxyz"[rng() % 5];
+    const Case cases[] = {
+        {u"a{100000}", std::u16string(150'001, u'a')},
+        {u"(x|y){3000}z", mixed},
+    };
+    for (const Case& c : cases) {
+        const Pattern re = Pattern::Compile(c.pattern, 0);
+        ASSERT_TRUE(re.program().has_counters()) << Printable(c.pattern);
+        EXPECT_LE(re.program().code.size(), 32u) << Printable(c.pattern);
+        EXPECT_EQ(&*re.ProgramFor(re.program().min_match_length - 1), &re.program());
+        const std::shared_ptr<const Program> copies = re.ProgramFor(c.subject.size());
+        ASSERT_FALSE(copies->has_counters()) << Printable(c.pattern);
+        EXPECT_EQ(AllMatches(*copies, c.subject, MatcherChoice::kAuto),
+                  AllMatches(re.program(), c.subject, MatcherChoice::kBacktracker))
+            << Printable(c.pattern);
+    }
 }
 
 // Every repeat of two or more copies as a counter (an expansion budget of 0) against the same

@@ -4,6 +4,7 @@
 // Error(kErrTooComplex) (work_bound_test.cpp).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/program/program.h"
@@ -266,7 +267,9 @@ TEST(Linearity, KeyedMemoKeepsLazyLoopRunsWhole) {
             const std::u16string subject = Repeat(letters, 4).substr(0, std::size_t(n)) + u"\n!";
             const std::uint64_t size = subject.size() + 1;
             for (MatcherChoice choice : {MatcherChoice::kAuto, MatcherChoice::kBacktracker}) {
-                Searcher searcher(re.program(), subject, choice);
+                // The program a search of this subject runs (the repeat's copies).
+                const std::shared_ptr<const Program> program = re.ProgramFor(subject.size());
+                Searcher searcher(*program, subject, choice);
                 std::vector<std::int32_t> slots(4);
                 ASSERT_TRUE(searcher.Search(0, slots)) << Printable(pattern) << " n=" << n;
                 EXPECT_EQ(slots[0], n + 1) << Printable(pattern) << " n=" << n;

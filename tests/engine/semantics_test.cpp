@@ -123,6 +123,19 @@ const Case kCases[] = {
     {u"y(a?)\\1", 0, u"xxy", false, "@2:y,"},
     {u"(\\w)\\1!", 0, u"aa! bb cc!", true, "@0:aa!,a ; @7:cc!,c"},
     {u"(?!x)(a)\\1", 0, u"aa", false, "@0:aa,a"},
+    // A backreference fails where the test after it fails at the captured text's end (without
+    // comparing it), and a pattern anchored at the text's end needs a text whose last unit a
+    // match can end with.
+    {u"(a*)\\1b", 0, u"aaab", false, "@1:aab,a"},
+    {u"(a*)\\1b", 0, u"aaaab", false, "@0:aaaab,aa"},
+    {u"(?=(a+))\\1b", 0, u"aaacb", false, "none"},
+    {u"(?=(a+))\\1b", 0, u"ab ab", true, "@0:ab,a ; @3:ab,a"},
+    {u"^(a+)+\\1$", 0, u"aaaa", false, "@0:aaaa,a"},
+    {u"^(a+)+\\1$", 0, u"aaab", false, "none"},
+    {u"^(a+)+\\1$", I, u"aaaA", false, "@0:aaaA,a"},
+    {u"^(a+)+\\1$", M, u"aa\nb", false, "@0:aa,a"},
+    {u"^(a|ab)+\\1$", 0, u"abab", false, "@0:abab,ab"},
+    {u"(\\w+)\\s\\1$", 0, u"xab ab", false, "@1:ab ab,ab"},
     // A failed attempt that set a group with no choice left to undo it: the next attempt
     // starts with the group unset.
     {u"(?:a|b(c)x)\\1", 0, u"bcz a bcxc", true, "@4:a,~ ; @6:bcxc,c"},

@@ -4,6 +4,7 @@
 // used to run away (minutes, or gigabytes); subjects grow to show that the bound holds in steps.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ Outcome Bounded(const Pattern& re, std::u16string_view subject, const SearchLimi
     Outcome out;
     std::optional<Searcher> searcher;
     try {
-        searcher.emplace(re.program(), subject, choice, limits);
-        std::vector<std::int32_t> slots(re.program().SlotCount());
+        // The program a search of this subject runs (copies the compile left for later).
+        const std::shared_ptr<const Program> program = re.ProgramFor(subject.size());
+        searcher.emplace(*program, subject, choice, limits);
+        std::vector<std::int32_t> slots(program->SlotCount());
         out.found = searcher->Search(0, slots)
                         ? "@" + std::to_string(slots[0]) + ":" + std::to_string(slots[1])
                         : "none";
@@ -83,7 +86,9 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
     // where 2k units are left) against about n^2 instructions: the count grows eight-fold when n
     // doubles, not four-fold.
     // The b at the end, past a line break, is the only match: every start before it is tried.
-    const Pattern re = Pattern::Compile(u"(a*)\\1b", 0);
+    // The alternation after the backreference is no single test it could check first at the
+    // captured text's end, so every capture is compared.
+    const Pattern re = Pattern::Compile(u"(a*)\\1(?:b|c)", 0);
     const SearchLimits unbounded{.max_work = ~std::uint64_t(0)};
     const Outcome small = Bounded(re, std::u16string(200, u'a') + u"\nb", unbounded);
     const Outcome large = Bounded(re, std::u16string(400, u'a') + u"\nb", unbounded);
@@ -93,13 +98,44 @@ TEST(WorkBound, BackreferenceComparisonsCountTheUnitsTheyCompare) {
     EXPECT_GT(large.steps, 400u * 400 * 400 / 24);
 }
 
+TEST(WorkBound, BackreferenceShapesThatPruneTheirAttemptsAreAnsweredInLinearWork) {
+    // Each ran into the default bound before: every capture of (a*) compared where a `b` could
+    // not follow it; every split of the a's by (a+)+ tried where the text ends with no `a`; the
+    // lookahead's run of a's read again from every start.
+    struct Case {
+        const char16_t* pattern;
+        std::u16string (*subject)(std::size_t n);
+        std::string (*found)(std::size_t n);
+    };
+    const Case cases[] = {
+        // An odd number of a's: the captured half and its copy fit from the second a on.
+        {u"(a*)\\1b", [](std::size_t n) { return std::u16string(2 * n + 1, u'a') + u"b"; },
+         [](std::size_t n) { return "@1:" + std::to_string(2 * n + 2); }},
+        {u"^(a+)+\\1$", [](std::size_t n) { return std::u16string(n, u'a') + u"b"; },
+         [](std::size_t) { return std::string("none"); }},
+        {u"(?=(a+))\\1b", [](std::size_t n) { return std::u16string(n, u'a') + u"cb"; },
+         [](std::size_t) { return std::string("none"); }},
+    };
+    for (const Case& c : cases) {
+        const Pattern re = Pattern::Compile(c.pattern, 0);
+        for (const std::size_t n : {1'000u, 10'000u, 100'000u}) {
+            const std::u16string subject = c.subject(n);
+            const Outcome got = Bounded(re, subject, SearchLimits{});
+            EXPECT_EQ(got.error, 0) << Printable(c.pattern) << " on " << n;
+            EXPECT_EQ(got.found, c.found(n)) << Printable(c.pattern) << " on " << n;
+            EXPECT_LE(got.steps, 16 * (subject.size() + 1)) << Printable(c.pattern) << " on " << n;
+        }
+    }
+}
+
 TEST(WorkBound, KeyedMemoLookupsBeyondTheCachesCountTheirMemoryWait) {
     // 500 copies of ((?:a|.)+) and the captured text in the key: the keyed set of failed states
     // grows to megabytes, where a lookup waits on memory as long as dozens of instructions run.
     // Counted as one unit each, such searches ran up to ten times the bound's time (7.6 s under
     // the default bound on 185 units for (.+){0,500}\1!, whose one-unit loop now keeps a run
     // in one entry). The alternation keeps the loop out of the runs, one state per unit.
-    const Pattern re = Pattern::Compile(u"((?:a|.)+){0,500}\\1!", 0);
+    // Its 500 copies whatever the subject's length (no cap opens the repeat for short ones).
+    const Pattern re = Pattern::CompileCapped(u"((?:a|.)+){0,500}\\1!", 0, Node::kUnbounded);
     const std::u16string alphanumerics =
         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // A final ! past a line break: every start is a candidate, the last one matches.
