@@ -143,6 +143,7 @@ void Backtracker::SetUpRuns() {
     run_low_.assign(size, -1);
     run_end_.assign(size, -2);
     after_backref_.assign(size, Program::kNone);
+    own_backref_.assign(size, Program::kNone);
     const std::vector<Inst>& code = program_.code;
     for (std::uint32_t pc = 0; pc + 1 < size; ++pc)
         if (code[pc].op == Opcode::kBackRef || code[pc].op == Opcode::kBackRefFold)
@@ -170,6 +171,7 @@ void Backtracker::SetUpRuns() {
         run_slot_[pc] = slot;
         runs_through_[plus ? pc : pc - 1] = pc;
         exit_test_[pc] = FirstTest(pc + 2, true);
+        if (exit_test_[pc] == Program::kNone) own_backref_[pc] = OwnBackref(pc + 2);
         single_exit_[pc] = exit_test_[pc] != Program::kNone && SingleExit(pc, exit_test_[pc]);
         tail_end_[pc] = TailEnd(pc + 2);
         UnitRanges ranges;
@@ -178,6 +180,25 @@ void Backtracker::SetUpRuns() {
             scans_.push_back(ranges);
         }
     }
+}
+
+// The backreference that the instructions from pc lead to when they only record positions and
+// close its group (without opening it again), and a test follows it; kNone otherwise.
+std::uint32_t Backtracker::OwnBackref(std::uint32_t pc) const {
+    const std::vector<Inst>& code = program_.code;
+    const std::uint32_t from = pc;
+    while (code[pc].op == Opcode::kGroupStart || code[pc].op == Opcode::kGroupEnd ||
+           code[pc].op == Opcode::kSetMark)
+        ++pc;
+    if (code[pc].op != Opcode::kBackRef && code[pc].op != Opcode::kBackRefFold)
+        return Program::kNone;
+    if (after_backref_[pc] == Program::kNone) return Program::kNone;
+    bool closes = false;
+    for (std::uint32_t q = from; q < pc; ++q) {
+        if (code[q].op == Opcode::kGroupStart && code[q].a == code[pc].a) return Program::kNone;
+        if (code[q].op == Opcode::kGroupEnd && code[q].a == code[pc].a) closes = true;
+    }
+    return closes ? pc : Program::kNone;
 }
 
 // Whether the test at test_pc fails after every unit the loop at unit_pc takes: a unit the
@@ -301,7 +322,21 @@ inline bool Backtracker::Passes(std::uint32_t pc, std::int32_t pos) {
 // positions are skipped.
 std::int32_t Backtracker::LastExit(std::uint32_t unit_pc, std::int32_t from, std::int32_t low) {
     const std::uint32_t t = exit_test_[unit_pc];
-    if (t == Program::kNone) return from;
+    if (t == Program::kNone) {
+        const std::uint32_t ref = own_backref_[unit_pc];
+        if (ref == Program::kNone) return from;
+        // Going on from j, the group holds [begin, j) and its copy would end at 2j - begin.
+        const std::int64_t begin = values_[program_.PendingStart(program_.code[ref].a)];
+        if (begin < 0) return from;
+        const std::uint32_t after = after_backref_[ref];
+        std::int32_t j = from;
+        while (j >= low && j > begin &&
+               (2 * std::int64_t(j) - begin > length_ ||
+                !Passes(after, std::int32_t(2 * std::int64_t(j) - begin))))
+            --j;
+        steps_ += std::uint64_t(from - j);
+        return j;
+    }
     std::int32_t j = from;
     while (j >= low && !Passes(t, j)) --j;
     steps_ += std::uint64_t(from - j);

@@ -293,6 +293,11 @@ class Backtracker {
     // text would reach, the backreference fails without comparing it: `(a*)\1b` compares only
     // captures followed by a `b`.
     std::vector<std::uint32_t> after_backref_;
+    // Per run pc without an exit test whose loop closes a group that a backreference right
+    // after compares (`(a*)\1b`): that backreference, kNone otherwise. Going on from q, the
+    // group holds [its start, q) and the test after the backreference must pass where its
+    // copy would end; LastExit skips the positions where it cannot, one step each.
+    std::vector<std::uint32_t> own_backref_;
     // Per Split of a lazy one-unit loop (x*?: Split(after, x), x, Jump back; x+?: x, then
     // Split(after, x)): its unit's pc, kNone otherwise; with its continuation's first test and
     // the end of the instructions before it that only record positions, as for exit_test_ and
@@ -322,6 +327,7 @@ class Backtracker {
     void SetUpEntry();
     bool EntryHolds(std::size_t pos) const;  // has_entry_units_: the entry's tests pass at pos
     bool SingleExit(std::uint32_t unit_pc, std::uint32_t test_pc) const;
+    std::uint32_t OwnBackref(std::uint32_t pc) const;
     std::uint32_t FirstTest(std::uint32_t pc, bool backrefs = false) const;
     bool dirty_values_ = false;
     std::vector<std::int32_t> values_;
