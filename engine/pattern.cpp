@@ -60,10 +60,8 @@ void AddDfaFacts(Program& program) {
     program.span_plan = SpanCapturePlan::For(program);
 }
 
-// Compiles the tree and adds what the matchers and the search strategy need to know.
-std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags,
-                                     const CompileOptions& options) {
-    std::unique_ptr<Program> program = CompileTree(parsed, flags, options);
+// Adds to a compiled program what the matchers and the search strategy need to know.
+std::shared_ptr<const Program> Analyse(std::unique_ptr<Program> program) {
     VANTELLO_ENGINE_CHECK(WellFormed(*program));
     if (std::unique_ptr<Program> bounds = TrailingLookaheadBounds(*program)) {
         VANTELLO_ENGINE_CHECK(WellFormed(*bounds));
@@ -100,6 +98,19 @@ std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags
     return program;
 }
 
+std::shared_ptr<const Program> Build(const ParsedPattern& parsed, unsigned flags,
+                                     const CompileOptions& options) {
+    return Analyse(CompileTree(parsed, flags, options));
+}
+
+// Whether ProgramFor may compile the tree again: a counted repeat worth capping, or copies
+// left for later.
+bool KeepsTree(const Program& program) {
+    return (program.cappable_count > 0 &&
+            (program.code.size() >= kCappingWorthwhileSize || program.has_counters())) ||
+           program.expansion_deferred;
+}
+
 }  // namespace
 
 // The tree, kept to compile again, and the last program compiled for a capped subject length
@@ -120,17 +131,19 @@ Pattern Pattern::Compile(std::u16string_view pattern, unsigned flags) {
         ParsedPattern parsed = Parse(pattern);
         CompileOptions options;
         options.expansion_budget = EagerExpansionBudget(pattern.size());
-        std::shared_ptr<const Program> program = Build(parsed, flags, options);
+        std::unique_ptr<Program> compiled = CompileTree(parsed, flags, options);
         std::shared_ptr<CappedPrograms> capped;
-        if ((program->cappable_count > 0 &&
-             (program->code.size() >= kCappingWorthwhileSize || program->has_counters())) ||
-            program->expansion_deferred) {
+        if (KeepsTree(*compiled)) {
             capped = std::make_shared<CappedPrograms>();
             capped->tree = std::move(parsed);
             capped->flags = flags;
             capped->eager_budget = options.expansion_budget;
+        } else {
+            // Freed before the analyses: a pasted literal's tree (a node per unit) would
+            // otherwise add to their peak.
+            parsed = ParsedPattern{};
         }
-        return Pattern(std::move(program), std::move(capped));
+        return Pattern(Analyse(std::move(compiled)), std::move(capped));
     });
 }
 

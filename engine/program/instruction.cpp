@@ -26,6 +26,11 @@ CharClass AcceptedUnits(const Program& program, const Inst& in) {
 std::optional<UnitChoice> UnitChoiceOf(const Program& program, const Inst& in) {
     if (!IsConsuming(in.op)) return std::nullopt;
     UnitChoice choice;
+    if (in.op == Opcode::kChar) {
+        // One unit, without building its set: a pasted literal has a million of them.
+        choice.units[choice.count++] = char16_t(in.a);
+        return choice;
+    }
     const CharClass accepted = AcceptedUnits(program, in);
     for (const UnitRange& r : accepted.ranges()) {
         if (std::size_t(r.second - r.first) + 1 + choice.count > UnitChoice::kMaxUnits)
