@@ -174,8 +174,18 @@ std::shared_ptr<const Program> Pattern::ProgramFor(std::size_t subject_length) c
     const std::lock_guard<std::mutex> lock(capped_->mutex);
     if (!capped_->program || capped_->options.count_cap != options.count_cap ||
         capped_->options.expansion_budget != options.expansion_budget) {
-        capped_->program =
-            TranslatingOutOfMemory([&] { return Build(capped_->tree, capped_->flags, options); });
+        try {
+            capped_->program = TranslatingOutOfMemory(
+                [&] { return Build(capped_->tree, capped_->flags, options); });
+        } catch (const Error& e) {
+            // The copies with the rest of a long pattern pass the largest program: the
+            // counters stay (kept under the options asked for, so that it is not tried again).
+            if (!expanding || e.number() != kErrOutOfMemory) throw;
+            CompileOptions eager = options;
+            eager.expansion_budget = capped_->eager_budget;
+            capped_->program =
+                TranslatingOutOfMemory([&] { return Build(capped_->tree, capped_->flags, eager); });
+        }
         capped_->options = options;
     }
     return capped_->program;
