@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,8 +70,10 @@ Matches FromList(const engine::MatchList& list) {
 // FindAll's iteration with one forced matcher (as tests/engine's Describe does).
 Matches Forced(const engine::Pattern& re, std::u16string_view subject, bool global,
                MatcherChoice choice) {
-    engine::Searcher searcher(re.program(), subject, choice, kLimits);
-    std::vector<std::int32_t> slots(re.program().SlotCount());
+    // The program a search of this subject runs (copies the compile left for later).
+    const std::shared_ptr<const engine::Program> program = re.ProgramFor(subject.size());
+    engine::Searcher searcher(*program, subject, choice, kLimits);
+    std::vector<std::int32_t> slots(program->SlotCount());
     Matches ms;
     std::size_t from = 0;
     while (from <= subject.size() && searcher.Search(from, slots)) {
@@ -131,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // fuzz_parse checks the errors
     }
     const engine::Pattern& re = *compiled;
-    const engine::Program& program = re.program();
+    // The program the searches of this subject run (Pattern::ProgramFor).
+    const std::shared_ptr<const engine::Program> searched = re.ProgramFor(subject.size());
+    const engine::Program& program = *searched;
 
     Matches all, first;
     bool test = false;
