@@ -110,7 +110,8 @@ void Table(TForm1& form) {
         "part=table rows=%d columns=%d fill_s=%.3f sort_value_s=%.3f sort_back_s=%.3f "
         "first_screen_s=%.6f (%zu units)\n",
         model.rowCount(), model.columnCount(), fill, sortValue, sortBack, screen, units);
-    std::printf("part=table peer=item-per-cell fill_s=%.3f ratio_fill=%.3f\n", peer, fill / peer);
+    std::printf("part=table peer=item-per-cell fill_s=%.3f peer_over_table=%.0f\n", peer,
+                peer / fill);
 }
 
 double Paste(QPlainTextEdit& field, const QString& line) {
