@@ -1,13 +1,14 @@
-// vantello-bench-window-parts: two parts of the tester window on big inputs, offscreen, each
-// beside a peer measured in the same run.
+// vantello-bench-window-parts: two parts of the tester window on big inputs, offscreen (on the
+// X display when DISPLAY is set), each beside a peer measured in the same run.
 //
 //   table   "Détails", tab "Correspondances", after a run that lists 1,000,000 matches of
 //           (\w)(\w*) : the table filled (the model reset and the view painted), sorted by value,
 //           sorted back by number, and its first screen of cells read. Peer: the same cells
 //           formed once into a QStandardItemModel (a string object per cell), the way a table
 //           that copies its rows would hold them.
-//   paste   a line of 400,000 characters pasted into the subject field and painted. Peer: the
-//           same paste into a QPlainTextEdit that wraps every line at its width.
+//   paste   a line of 400,000 characters (words, then one unbroken run of letters) pasted into
+//           the subject field and painted, then one character typed. Peer: the same into a
+//           QPlainTextEdit that wraps every line at its width.
 //
 // One line per measure, "part=NAME what_s=X", then the ratio to the peer.
 #include <QApplication>
@@ -114,40 +115,57 @@ void Table(TForm1& form) {
                 peer / fill);
 }
 
-double Paste(QPlainTextEdit& field, const QString& line) {
+struct PasteTimes {
+    double paste = 0;  // the line pasted and painted
+    double key = 0;    // then one character typed at its end and painted
+};
+
+PasteTimes Paste(QPlainTextEdit& field, const QString& line) {
     field.clear();
     Settle(field);
     QApplication::clipboard()->setText(line);
+    PasteTimes times;
     QElapsedTimer timer;
     timer.start();
     field.setFocus();
     field.paste();
     Settle(field);
-    field.moveCursor(QTextCursor::End);  // to the end of the line, as after a paste by hand
+    times.paste = Seconds(timer);
+    timer.restart();
+    field.insertPlainText(QStringLiteral("x"));
     Settle(field);
-    return Seconds(timer);
+    times.key = Seconds(timer);
+    return times;
 }
 
-void PasteLine(TForm1& form) {
+void PasteLine(TForm1& form, const char* kind, const QString& piece) {
     QString line;
     line.reserve(400'000);
-    while (line.size() < 400'000) line += QStringLiteral("lorem ipsum dolor sit amet, ");
+    while (line.size() < 400'000) line += piece;
     line.truncate(400'000);
-    const double subject = Paste(*form.edtText, line);
-    QPlainTextEdit wrapping;
+    QPlainTextEdit wrapping;  // the peer: a field that wraps every line at its width
+    wrapping.setFont(form.edtText->font());
     wrapping.resize(form.edtText->size());
     wrapping.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     wrapping.show();
-    const double peer = Paste(wrapping, line);
-    std::printf("part=paste units=%lld subject_field_s=%.3f\n",
-                (long long)form.edtText->toPlainText().size(), subject);
-    std::printf("part=paste peer=wrapping-field paste_s=%.3f ratio=%.3f\n", peer, subject / peer);
+    // Alternated, so that a cache warmed by the first paste favours neither.
+    for (int round = 0; round < 2; ++round) {
+        const PasteTimes peer = Paste(wrapping, line);
+        const PasteTimes subject = Paste(*form.edtText, line);
+        std::printf("part=paste line=%s round=%d units=%lld subject_field_s=%.3f then_key_s=%.3f\n",
+                    kind, round, (long long)form.edtText->document()->characterCount() - 1,
+                    subject.paste, subject.key);
+        std::printf(
+            "part=paste line=%s round=%d peer=wrapping-field paste_s=%.3f "
+            "then_key_s=%.3f ratio=%.3f\n",
+            kind, round, peer.paste, peer.key, subject.paste / peer.paste);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settings;  // the window's placement store: never the user's
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
@@ -163,7 +181,11 @@ int main(int argc, char* argv[]) {
         TForm1 form;
         form.show();
         Settle(form);
-        if (paste) PasteLine(form);
+        if (paste) {
+            PasteLine(form, "words", QStringLiteral("lorem ipsum dolor sit amet, "));
+            // No break opportunity anywhere: base64, a minified file.
+            PasteLine(form, "unbroken", QStringLiteral("QmFzZTY0K0RhdGEvWFla"));
+        }
         if (table) Table(form);
     }
     com::CoUninitialize();

@@ -15,6 +15,7 @@
 
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/long_line_wrapping.h"
 #include "app/match_highlighter.h"
 #include "app/pattern_history_keys.h"
 #include "app/replace_dialog.h"
@@ -180,6 +181,36 @@ TEST_F(TesterFeatures, SwitchCaptionsAreWholeAtTheSmallestResultBandHeight) {
             EXPECT_TRUE(free.contains(inColumn)) << inColumn.y() << "+" << inColumn.height()
                                                  << " outside " << free.y() << "+" << free.height();
         }
+    }
+}
+
+// A pasted line past LongLineWrapping::kLongLine characters (one without a break opportunity,
+// which Qt would wrap character by character) turns the subject's wrap off and its horizontal
+// bar on; the text is whole, and undoing the paste brings the wrap back.
+TEST_F(TesterFeatures, ALongPastedLineStopsTheSubjectWrappingUntilItGoes) {
+    form_->show();
+    QPlainTextEdit* field = form_->edtText;
+    const QString sample = field->toPlainText();
+    const auto wraps = [field] {
+        QApplication::processEvents();
+        const bool on = field->lineWrapMode() == QPlainTextEdit::WidgetWidth;
+        EXPECT_EQ(field->horizontalScrollBarPolicy(),
+                  on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        return on;
+    };
+    EXPECT_TRUE(wraps());
+    for (const int length :
+         {LongLineWrapping::kLongLine, LongLineWrapping::kLongLine + 1, 400'000}) {
+        SCOPED_TRACE(length);
+        const QString line = u'\n' + QString(length, u'x');  // a line of its own
+        QGuiApplication::clipboard()->setText(line);
+        field->moveCursor(QTextCursor::End);
+        field->paste();
+        EXPECT_EQ(field->toPlainText(), sample + line);
+        EXPECT_EQ(wraps(), length <= LongLineWrapping::kLongLine);
+        field->undo();
+        EXPECT_EQ(field->toPlainText(), sample);
+        EXPECT_TRUE(wraps());
     }
 }
 
