@@ -27,7 +27,7 @@ QTextEdit::ExtraSelection Mark(QPlainTextEdit* field, MatchHighlighter::Span spa
 }  // namespace
 
 // Covers the viewport, lets every mouse event through, and draws a bar where each visible empty
-// match is (the text cursor's place there, a little wider, in the empty-match colour).
+// match is (two pixels wide, ending at the text cursor's place there, in the empty-match colour).
 class MatchHighlighter::EmptyMarkLayer : public QWidget {
   public:
     explicit EmptyMarkLayer(MatchHighlighter& owner)
@@ -52,7 +52,7 @@ class MatchHighlighter::EmptyMarkLayer : public QWidget {
         for (const int position : owner_.empties_) {
             at.setPosition(position);
             const QRect caret = owner_.subject_->cursorRect(at);
-            painter.fillRect(QRect(caret.left() - 1, caret.top(), 3, caret.height()), colour);
+            painter.fillRect(QRect(caret.left() - 1, caret.top(), 2, caret.height()), colour);
         }
     }
 
