@@ -137,6 +137,33 @@ class DetailsWindowTest : public QObject {
         QCOMPARE(tsv[1], QStringLiteral("1\t2:2\t3\t1\tb\tnon utilisé\tb\t"));
     }
 
+    // Sorting reorders rows over the run's own places (the same object, no copy of a row): by
+    // length with ties kept in match order, by a group with "non utilisé" first, and back.
+    void sortingPermutesTheRowsOverTheRunsPlaces() {
+        DetailsWindow* details = PressF1();
+        form_->edtPattern->setText(QStringLiteral("(a)?\\w+"));
+        form_->edtText->setPlainText(QStringLiteral("bbb a cc ab dd"));
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        const DetailsMatchModel& table = details->Matches();
+        const auto column = [&](int c) {
+            QStringList cells;
+            for (int row = 0; row < table.rowCount(); ++row)
+                cells << table.data(table.index(row, c), Qt::DisplayRole).toString();
+            return cells.join(u',');
+        };
+        const RunPlaces* places = table.Places().get();
+        QCOMPARE(column(4), QStringLiteral("bbb,a,cc,ab,dd"));
+        details->tblMatches->sortByColumn(3, Qt::AscendingOrder);
+        QCOMPARE(column(4), QStringLiteral("a,cc,ab,dd,bbb"));
+        QCOMPARE(column(0), QStringLiteral("1,2,3,4,0"));
+        details->tblMatches->sortByColumn(5, Qt::AscendingOrder);
+        QCOMPARE(column(5), QStringLiteral("non utilisé,non utilisé,non utilisé,non utilisé,a"));
+        QCOMPARE(column(4), QStringLiteral("bbb,a,cc,dd,ab"));
+        details->tblMatches->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(column(0), QStringLiteral("0,1,2,3,4"));
+        QCOMPARE(table.Places().get(), places);
+    }
+
     void placementIsStoredBesideTheWindows() {
         DetailsWindow* details = PressF1();
         details->setGeometry(40, 50, 500, 300);
