@@ -165,6 +165,7 @@ void PasteLine(TForm1& form, const char* kind, const QString& piece) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure out as soon as it is measured
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settings;  // the window's placement store: never the user's
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
