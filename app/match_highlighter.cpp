@@ -61,15 +61,20 @@ class MatchHighlighter::EmptyMarkLayer : public QWidget {
 };
 
 MatchHighlighter::MatchHighlighter(QPlainTextEdit* subject)
-    : QObject(subject), subject_(subject), emptyLayer_(new EmptyMarkLayer(*this)) {
+    : QObject(subject),
+      subject_(subject),
+      viewport_(subject->viewport()),
+      emptyLayer_(new EmptyMarkLayer(*this)) {
     connect(subject_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Repaint(); });
     connect(subject_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { Repaint(); });
-    subject_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool MatchHighlighter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == subject_->viewport() && event->type() == QEvent::Resize) Repaint();
+    // The viewport kept from the start: while the field is destroyed its children's removal
+    // still comes through here, when the field is no longer a QPlainTextEdit to ask.
+    if (event->type() == QEvent::Resize && watched == viewport_) Repaint();
     return false;
 }
 

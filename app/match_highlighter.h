@@ -56,6 +56,7 @@ class MatchHighlighter : public QObject {
     void Repaint();
 
     QPlainTextEdit* subject_;
+    QObject* viewport_;  // the field's viewport, watched for its resizes
     bool Showing() const { return places_ || matches_; }
 
     SharedRunPlaces places_;                                // the run's places, or
