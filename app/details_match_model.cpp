@@ -129,8 +129,14 @@ void DetailsMatchModel::sort(int column, Qt::SortOrder order) {
                 return {m, {}};
         }
     };
+    // The keys formed once (a number and a view into the subject, no copy of any text), then a
+    // permutation of row numbers sorted on them.
+    std::vector<std::pair<std::int64_t, std::u16string_view>> keys(std::size_t(t.count));
+    for (int m = 0; m < t.count; ++m) keys[std::size_t(m)] = key(m);
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a);
+        const auto& ka = keys[std::size_t(a)];
+        const auto& kb = keys[std::size_t(b)];
+        return order == Qt::AscendingOrder ? ka < kb : kb < ka;
     });
     endResetModel();
 }

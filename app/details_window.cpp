@@ -12,17 +12,16 @@
 #include "app/form1.h"
 #include "app/result_list_model.h"
 #include "app/run_options_panel.h"
+#include "app/second_window_placement.h"
 #include "app/window_texts.h"
 #include "engine/analysis/analysis.h"
 #include "engine/analysis/cheat_sheet.h"
 #include "support/code_snippets.h"
-#include "support/tester_settings.h"
 
 namespace analysis = vantello::engine::analysis;
 
 namespace {
 
-const QString kBoundsName = QStringLiteral("Details");
 constexpr int kBeginRole = Qt::UserRole;
 constexpr int kEndRole = Qt::UserRole + 1;
 
@@ -51,10 +50,7 @@ DetailsWindow::DetailsWindow(TForm1& form)
     BuildCodeTab();
     BuildCheatSheetTab();
     BuildMatchesTab();
-    resize(460, 260);  // as "Remplacer…"
-    if (const auto bounds = TesterSettings::LoadWindowBounds(
-            HKEY_CURRENT_USER, WindowTexts::kPlacementKey, kBoundsName))
-        setGeometry(*bounds);
+    SecondWindowPlacement::Restore(*this, SecondWindowPlacement::kDetails, form);
 
     connect(form.edtPattern, &QLineEdit::textChanged, this, [this] { FollowPattern(); });
     connect(form.edtPattern, &QLineEdit::cursorPositionChanged, this,
@@ -276,8 +272,7 @@ void DetailsWindow::SelectNodeAtCursor() {
 }
 
 void DetailsWindow::SavePlacement() {
-    TesterSettings::SaveWindowBounds(HKEY_CURRENT_USER, WindowTexts::kPlacementKey, kBoundsName,
-                                     geometry());
+    SecondWindowPlacement::Save(*this, SecondWindowPlacement::kDetails);
 }
 
 void DetailsWindow::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 #include "app/application_title.h"
 #include "app/details_window.h"
 #include "app/error_box.h"
+#include "app/long_line_wrapping.h"
 #include "app/long_work.h"
 #include "app/match_highlighter.h"
 #include "app/pattern_history_keys.h"
@@ -70,13 +71,15 @@ QLabel* NewCaption(const QString& text, Qt::Alignment vertical, QWidget* parent)
     return label;
 }
 
-// A multi-line field: word wrap, a vertical scroll bar only, Tab moves the focus on.
+// A multi-line field: word wrap, a vertical scroll bar only, Tab moves the focus on. A line
+// past LongLineWrapping::kLongLine characters turns the wrap off (and the horizontal bar on).
 QPlainTextEdit* NewTextField(QWidget* parent) {
     auto* field = new QPlainTextEdit(parent);
     field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     field->setTabChangesFocus(true);
+    LongLineWrapping::Install(*field);
     return field;
 }
 

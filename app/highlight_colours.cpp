@@ -6,8 +6,10 @@
 namespace HighlightColours {
 namespace {
 
-const Shades kLight{QColor(255, 236, 140), QColor(120, 190, 255)};
-const Shades kDark{QColor(110, 90, 0), QColor(20, 70, 140)};
+const Shades kLight{QColor(255, 236, 140), QColor(255, 200, 100), QColor(120, 190, 255),
+                    QColor(190, 90, 0)};
+const Shades kDark{QColor(110, 90, 0), QColor(130, 70, 20), QColor(20, 70, 140),
+                   QColor(255, 190, 60)};
 
 double Linear(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -20,7 +22,8 @@ double Luminance(const QColor& colour) {
 }
 
 double WorstContrast(const Shades& shades, const QColor& text) {
-    return std::min(ContrastRatio(shades.match, text), ContrastRatio(shades.selected, text));
+    return std::min({ContrastRatio(shades.match, text), ContrastRatio(shades.alternate, text),
+                     ContrastRatio(shades.selected, text)});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/match_highlighter.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -25,13 +26,55 @@ QTextEdit::ExtraSelection Mark(QPlainTextEdit* field, MatchHighlighter::Span spa
 
 }  // namespace
 
-MatchHighlighter::MatchHighlighter(QPlainTextEdit* subject) : QObject(subject), subject_(subject) {
+// Covers the viewport, lets every mouse event through, and draws a bar where each visible empty
+// match is (two pixels wide, ending at the text cursor's place there, in the empty-match colour).
+class MatchHighlighter::EmptyMarkLayer : public QWidget {
+  public:
+    explicit EmptyMarkLayer(MatchHighlighter& owner)
+        : QWidget(owner.subject_->viewport()), owner_(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    // Follows the viewport (a scroll moves its children) and the marks to draw.
+    void Follow() {
+        setGeometry(owner_.subject_->viewport()->rect());
+        setVisible(!owner_.empties_.empty());
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor colour = HighlightColours::For(owner_.subject_->palette()).empty;
+        QTextCursor at(owner_.subject_->document());
+        for (const int position : owner_.empties_) {
+            at.setPosition(position);
+            const QRect caret = owner_.subject_->cursorRect(at);
+            painter.fillRect(QRect(caret.left() - 1, caret.top(), 2, caret.height()), colour);
+        }
+    }
+
+  private:
+    MatchHighlighter& owner_;
+};
+
+MatchHighlighter::MatchHighlighter(QPlainTextEdit* subject)
+    : QObject(subject),
+      subject_(subject),
+      viewport_(subject->viewport()),
+      emptyLayer_(new EmptyMarkLayer(*this)) {
     connect(subject_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Repaint(); });
-    subject_->viewport()->installEventFilter(this);
+    connect(subject_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { Repaint(); });
+    viewport_->installEventFilter(this);
 }
 
 bool MatchHighlighter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == subject_->viewport() && event->type() == QEvent::Resize) Repaint();
+    // The viewport kept from the start: while the field is destroyed its children's removal
+    // still comes through here, when the field is no longer a QPlainTextEdit to ask.
+    if (event->type() == QEvent::Resize && watched == viewport_) Repaint();
     return false;
 }
 
@@ -63,6 +106,10 @@ void MatchHighlighter::Clear() {
     if (!shown_.empty() || !subject_->extraSelections().isEmpty()) {
         shown_.clear();
         subject_->setExtraSelections({});
+    }
+    if (!empties_.empty()) {
+        empties_.clear();
+        emptyLayer_->Follow();
     }
 }
 
@@ -124,6 +171,8 @@ void MatchHighlighter::Repaint() {
     const QRect view = subject_->viewport()->rect();
     const int last = subject_->cursorForPosition(view.bottomRight()).position();
     std::vector<Span> visible;
+    std::vector<int> shades;  // the index parity of each visible match
+    std::vector<int> empties;
     try {
         // The first match that ends at or after the view's first position; matches are ordered
         // and do not overlap, so their ends grow with their index.
@@ -136,19 +185,28 @@ void MatchHighlighter::Repaint() {
             else
                 high = middle;
         }
-        for (int i = low; i < count_ && static_cast<int>(visible.size()) < kMostPerView; ++i) {
+        for (int i = low; i < count_ && int(visible.size() + empties.size()) < kMostPerView; ++i) {
             const Span span = MatchSpan(i);
             if (span.start > last) break;
-            if (span.length > 0) visible.push_back(span);
+            if (span.length > 0) {
+                visible.push_back(span);
+                shades.push_back(i % 2);
+            } else if (span.start >= first) {
+                empties.push_back(span.start);
+            }
         }
     } catch (...) {
         visible.clear();
+        empties.clear();
     }
     QList<QTextEdit::ExtraSelection> marks;
     // Chosen at each paint, so that a change of palette shows at the next one.
-    const HighlightColours::Shades shades = HighlightColours::For(subject_->palette());
-    for (const Span& span : visible) marks << Mark(subject_, span, shades.match);
-    if (selected_) marks << Mark(subject_, *selected_, shades.selected);
+    const HighlightColours::Shades colours = HighlightColours::For(subject_->palette());
+    for (std::size_t i = 0; i < visible.size(); ++i)
+        marks << Mark(subject_, visible[i], shades[i] ? colours.alternate : colours.match);
+    if (selected_) marks << Mark(subject_, *selected_, colours.selected);
     shown_ = std::move(visible);
+    empties_ = std::move(empties);
     subject_->setExtraSelections(marks);
+    emptyLayer_->Follow();
 }

@@ -5,7 +5,9 @@
 // of the run's one search); with an engine that does not lend them out, they come from a search
 // of its own after the run, so the run's calls stay as they are. Only the matches in the visible
 // part of the field are read (a binary search on the starts, then forward), so a million
-// matches cost no more than a few.
+// matches cost no more than a few. Matches take two shades by the parity of their index, so
+// that two matches side by side read as two; an empty match, which has no text to colour, is
+// a narrow bar at its place, drawn over the text by a widget laid on the field's viewport.
 #include <QObject>
 #include <QPlainTextEdit>
 #include <optional>
@@ -39,22 +41,29 @@ class MatchHighlighter : public QObject {
     // What is highlighted now, in the field's positions: the visible matches, then the
     // selected span if any.
     std::vector<Span> Highlighted() const { return shown_; }
+    // The places of the visible empty matches, marked by a bar.
+    const std::vector<int>& EmptyMarks() const { return empties_; }
     std::optional<Span> Selected() const { return selected_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class EmptyMarkLayer;
+
     Span MatchSpan(int index) const;
     std::optional<Span> SubMatchSpan(int match, int subMatch) const;
     void Repaint();
 
     QPlainTextEdit* subject_;
+    QObject* viewport_;  // the field's viewport, watched for its resizes
     bool Showing() const { return places_ || matches_; }
 
     SharedRunPlaces places_;                                // the run's places, or
     com::ComPtr<VBScriptRegex::IMatchCollection> matches_;  // the search of its own
     int count_ = 0;
     std::vector<Span> shown_;
+    std::vector<int> empties_;
+    EmptyMarkLayer* emptyLayer_;
     std::optional<Span> selected_;
 };

@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/run_options_panel.h"
+#include "app/second_window_placement.h"
 #include "regex_layer/regex.h"
 
 ReplaceDialog::ReplaceDialog(std::function<Input()> input, QWidget* parent)
@@ -42,7 +43,10 @@ ReplaceDialog::ReplaceDialog(std::function<Input()> input, QWidget* parent)
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
-    resize(460, 260);
+    if (parent)
+        SecondWindowPlacement::Restore(*this, SecondWindowPlacement::kReplace, *parent);
+    else
+        resize(SecondWindowPlacement::kDefaultSize);
 
     connect(edtReplacement, &QLineEdit::textChanged, this, [this] { ComputeIfLive(); });
     connect(chkAll, &QCheckBox::toggled, this, [this] { ComputeIfLive(); });
@@ -50,6 +54,11 @@ ReplaceDialog::ReplaceDialog(std::function<Input()> input, QWidget* parent)
     connect(btnCopy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(edtResult->toPlainText()); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ReplaceDialog::hideEvent(QHideEvent* event) {
+    SecondWindowPlacement::Save(*this, SecondWindowPlacement::kReplace);
+    QDialog::hideEvent(event);
 }
 
 void ReplaceDialog::ComputeIfLive() {

@@ -3,6 +3,7 @@
 // result of Replace (or ReplaceAll, with "Toutes") is shown as the replacement is typed, for
 // subjects up to kLiveLimit code units; a longer subject is replaced on "Calculer" only. An
 // engine error shows in the dialog itself, never in a box per keystroke. Escape closes it.
+// Its placement is kept beside the window's (SecondWindowPlacement).
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -41,6 +42,9 @@ class ReplaceDialog : public QDialog {
     void Compute();
     // Replaces now when the subject is short enough to follow every keystroke.
     void ComputeIfLive();
+
+  protected:
+    void hideEvent(QHideEvent* event) override;  // stores the placement (closing hides too)
 
   private:
     std::function<Input()> input_;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +29,25 @@ class SwitchCaption : public QLabel {
     QCheckBox* box_;
 };
 
+// The count line: three lines high when there is room, yet it is the first to give up height
+// when the result band is at its smallest, so that the switches above it stay whole. Its height
+// does not follow its width (which would make it fixed in the column's layout).
+class SummaryLabel : public QLabel {
+  public:
+    explicit SummaryLabel(QWidget* parent) : QLabel(parent) {}
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override {
+        const int lines = 3 * QFontMetrics(font()).lineSpacing();
+        return {QLabel::sizeHint().width(), std::max(lines, QLabel::heightForWidth(width()))};
+    }
+    QSize minimumSizeHint() const override { return {QLabel::minimumSizeHint().width(), 0}; }
+};
+
+// A gap of `height` that shrinks to nothing when the column is short of room.
+QSpacerItem* Gap(int height) {
+    return new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred);
+}
+
 QCheckBox* AddSwitch(QVBoxLayout* layout, const QString& caption, QWidget* parent) {
     auto* box = new QCheckBox(parent);
     box->setAccessibleName(caption);
@@ -43,21 +63,21 @@ QCheckBox* AddSwitch(QVBoxLayout* layout, const QString& caption, QWidget* paren
 
 RunOptionsPanel::RunOptionsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 4, 0, 0);
+    layout->setContentsMargins(2, 0, 0, 0);
     layout->setSpacing(2);
+    layout->addSpacerItem(Gap(4));
     chkIgnoreCase = AddSwitch(layout, QStringLiteral("Ignorer la casse"), this);
     chkMultiline = AddSwitch(layout, QStringLiteral("Multiligne"), this);
     // The column is narrow: the count and the time take up to three short lines, in a slightly
     // smaller type so that "correspondances" fits the column's width.
-    lblSummary = new QLabel(this);
+    lblSummary = new SummaryLabel(this);
     QFont small = lblSummary->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     lblSummary->setFont(small);
     lblSummary->setWordWrap(true);
     lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblSummary->setMinimumHeight(3 * QFontMetrics(small).lineSpacing());
-    layout->addSpacing(4);
+    layout->addSpacerItem(Gap(4));
     layout->addWidget(lblSummary);
     btnStop = new QPushButton(QStringLiteral("Arrêter"), this);
     btnStop->setAutoDefault(false);

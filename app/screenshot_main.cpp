@@ -8,6 +8,9 @@
 //   replace     "Remplacer…" open over the window
 //   menu        the result list's context menu open
 //   history     Up pressed in the pattern field after three runs
+//   details-explication, details-pieges, details-correspondances, details-code,
+//   details-aide
+//               "Détails" beside the window after a run of an address pattern, on that tab
 //
 // Every scene but "example" grabs the X screen around the window (and its dialog or menu), so
 // run it on an X server with a window manager (scripts/feature-screenshots.sh does that under
@@ -24,6 +27,7 @@
 #include <cstdio>
 
 #include "app/application_title.h"
+#include "app/details_window.h"
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/replace_dialog.h"
@@ -129,6 +133,30 @@ int main(int argc, char* argv[]) {
             QTest::keyClick(window.edtPattern, Qt::Key_Up);
             Settle();
             shot = GrabScreen(window.frameGeometry());
+        } else if (scene.startsWith(QStringLiteral("details-"))) {
+            // The tabs in their order; the pattern shows a group, a class, \w read as ASCII (so
+            // "société" is not a word) and a run whose matches fill the table.
+            const QStringList tabs = {"explication", "pieges", "code", "aide", "correspondances"};
+            const int tab = int(tabs.indexOf(scene.mid(8)));
+            if (tab < 0) {
+                std::fprintf(stderr, "vantello-screenshot: unknown scene %s\n", argv[2]);
+                status = 2;
+            } else {
+                window.move(16, 40);
+                RunPattern(window, QStringLiteral("(\\w+)@([\\w.]+)\\.(fr|com)\\b"),
+                           QStringLiteral("Écrire à jean@exemple.fr, à marie@société.com\n"
+                                          "ou à paul@vantello.example.com (pas à x@y.org)."));
+                DetailsWindow* details = OpenDetailsWindow(window);
+                details->setGeometry(window.frameGeometry().right() + 16, 40, 600, window.height());
+                details->tabs->setCurrentIndex(tab);
+                if (tabs[tab] == "explication") {
+                    window.edtPattern->setFocus();
+                    window.edtPattern->setCursorPosition(3);  // inside \w: its node selected
+                    details->activateWindow();
+                }
+                Settle();
+                shot = GrabScreen(window.frameGeometry().united(details->frameGeometry()));
+            }
         } else {
             std::fprintf(stderr, "vantello-screenshot: unknown scene %s\n", argv[2]);
             status = 2;

@@ -17,7 +17,8 @@ if [ -n "${FEATURE_SHOTS_INNER:-}" ]; then
   sleep 1
 fi
 "$program" "$folder/screenshot.png" example
-for scene in highlights options error replace menu history; do
+for scene in highlights options error replace menu history \
+  details-explication details-pieges details-code details-aide details-correspondances; do
   "$program" "$folder/feature-$scene.png" "$scene"
   echo "$folder/feature-$scene.png"
 done

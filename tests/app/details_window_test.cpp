@@ -13,6 +13,7 @@
 
 #include "app/details_match_model.h"
 #include "app/form1.h"
+#include "app/replace_dialog.h"
 #include "app/result_list_model.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
@@ -136,6 +137,33 @@ class DetailsWindowTest : public QObject {
         QCOMPARE(tsv[1], QStringLiteral("1\t2:2\t3\t1\tb\tnon utilisé\tb\t"));
     }
 
+    // Sorting reorders rows over the run's own places (the same object, no copy of a row): by
+    // length with ties kept in match order, by a group with "non utilisé" first, and back.
+    void sortingPermutesTheRowsOverTheRunsPlaces() {
+        DetailsWindow* details = PressF1();
+        form_->edtPattern->setText(QStringLiteral("(a)?\\w+"));
+        form_->edtText->setPlainText(QStringLiteral("bbb a cc ab dd"));
+        QTest::mouseClick(form_->btnGO, Qt::LeftButton);
+        const DetailsMatchModel& table = details->Matches();
+        const auto column = [&](int c) {
+            QStringList cells;
+            for (int row = 0; row < table.rowCount(); ++row)
+                cells << table.data(table.index(row, c), Qt::DisplayRole).toString();
+            return cells.join(u',');
+        };
+        const RunPlaces* places = table.Places().get();
+        QCOMPARE(column(4), QStringLiteral("bbb,a,cc,ab,dd"));
+        details->tblMatches->sortByColumn(3, Qt::AscendingOrder);
+        QCOMPARE(column(4), QStringLiteral("a,cc,ab,dd,bbb"));
+        QCOMPARE(column(0), QStringLiteral("1,2,3,4,0"));
+        details->tblMatches->sortByColumn(5, Qt::AscendingOrder);
+        QCOMPARE(column(5), QStringLiteral("non utilisé,non utilisé,non utilisé,non utilisé,a"));
+        QCOMPARE(column(4), QStringLiteral("bbb,a,cc,dd,ab"));
+        details->tblMatches->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(column(0), QStringLiteral("0,1,2,3,4"));
+        QCOMPARE(table.Places().get(), places);
+    }
+
     void placementIsStoredBesideTheWindows() {
         DetailsWindow* details = PressF1();
         details->setGeometry(40, 50, 500, 300);
@@ -147,6 +175,63 @@ class DetailsWindowTest : public QObject {
         form_ = std::make_unique<TForm1>();
         form_->show();
         QCOMPARE(PressF1()->size(), QSize(500, 300));
+    }
+
+    // "Remplacer…" and "Détails" open centred over the window at one size, keep their
+    // placements as Replace* and Details* beside the window's own values, and leave those as a
+    // session without them stores them.
+    void bothSecondWindowsArePlacedAlikeAndStoredBesideTheWindow() {
+        const auto windowValues = [] {
+            QSettings store(QStringLiteral("Korvath"), QStringLiteral("Vantello"));
+            QStringList values;
+            for (const QString& key : store.allKeys())
+                if (key.startsWith(QStringLiteral("Window")))
+                    values << key + u'=' + store.value(key).toString();
+            return values;
+        };
+        form_.reset();
+        const QStringList alone = windowValues();
+        QVERIFY(!alone.isEmpty());
+        QSettings(QStringLiteral("Korvath"), QStringLiteral("Vantello")).clear();
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+        QWidget* details = PressF1();
+        QWidget* replace = OpenReplaceDialog(*form_);
+        const QPoint centre = form_->geometry().center();
+        for (QWidget* second : {details, replace}) {
+            QCOMPARE(second->size(), QSize(460, 260));
+            // Within a few pixels: the window system may still nudge a new window by its frame.
+            QVERIFY2((second->geometry().center() - centre).manhattanLength() <= 8,
+                     qPrintable(QStringLiteral("%5 centre %1,%2 for the window's %3,%4")
+                                    .arg(second->geometry().center().x())
+                                    .arg(second->geometry().center().y())
+                                    .arg(centre.x())
+                                    .arg(centre.y())
+                                    .arg(second->metaObject()->className())));
+        }
+        details->setGeometry(30, 40, 510, 310);
+        replace->setGeometry(60, 70, 420, 240);
+        details->close();
+        replace->close();
+        {
+            QSettings store(QStringLiteral("Korvath"), QStringLiteral("Vantello"));
+            const QStringList expected = {"DetailsHeight", "DetailsLeft",   "DetailsTop",
+                                          "DetailsWidth",  "ReplaceHeight", "ReplaceLeft",
+                                          "ReplaceTop",    "ReplaceWidth"};
+            QCOMPARE(store.allKeys(), expected);
+            QCOMPARE(store.value("ReplaceLeft").toString(), QStringLiteral("60"));
+            QCOMPARE(store.value("ReplaceHeight").toString(), QStringLiteral("240"));
+        }
+        form_.reset();
+        QCOMPARE(windowValues(), alone);
+
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QCOMPARE(OpenReplaceDialog(*form_)->geometry(), QRect(60, 70, 420, 240));
+        QCOMPARE(PressF1()->geometry(), QRect(30, 40, 510, 310));
     }
 };
 

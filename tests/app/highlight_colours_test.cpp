@@ -110,6 +110,52 @@ TEST_F(HighlightColoursTest, TextIsReadableOnEveryHighlightOfLightAndDarkPalette
     }
 }
 
+// Two matches side by side take two shades, each readable; an empty match is a bar that stands
+// out from the field (3:1, the contrast asked of marks that hold no text).
+TEST_F(HighlightColoursTest, AdjacentMatchesDifferAndAnEmptyMatchIsABar) {
+    for (const QPalette& palette : {FieldPalette(Qt::white, Qt::black),
+                                    FieldPalette(QColor(30, 30, 30), QColor(220, 220, 220))}) {
+        const QColor text = palette.color(QPalette::Active, QPalette::Text);
+        const QColor base = palette.color(QPalette::Active, QPalette::Base);
+        QPlainTextEdit field;
+        field.setPalette(palette);
+        field.resize(400, 120);
+        field.setPlainText(kSubject);
+        field.show();
+        MatchHighlighter highlights(&field);
+        const auto pixelAt = [&](int position, int dx) {
+            QTextCursor at(field.document());
+            at.setPosition(position);
+            const QRect caret = field.cursorRect(at);
+            field.setTextCursor(QTextCursor(field.document()));  // no selection painted
+            return field.viewport()->grab().toImage().pixelColor(caret.left() + dx,
+                                                                 caret.center().y());
+        };
+        const QColor before = pixelAt(kSecond, -1);
+        EXPECT_EQ(before, base);
+        // "   " matches the first run of blanks as two matches: [1, 4) and [4, 7).
+        highlights.Show(u"   |(?=b)", {}, kSubject.toStdU16String());
+        ASSERT_GE(highlights.Highlighted().size(), 2u);
+        EXPECT_EQ(highlights.Highlighted()[0], (MatchHighlighter::Span{1, 3}));
+        EXPECT_EQ(highlights.Highlighted()[1], (MatchHighlighter::Span{4, 3}));
+        const QColor first = pixelAt(2, 0), second = pixelAt(5, 0);
+        EXPECT_NE(first, second);
+        for (const QColor& shade : {first, second}) {
+            EXPECT_NE(shade, base);
+            EXPECT_GE(HighlightColours::ContrastRatio(text, shade), 4.5)
+                << shade.name().toStdString();
+        }
+        // The empty match before "b" (offset 7): a bar on the blank before it.
+        EXPECT_EQ(highlights.EmptyMarks(), std::vector<int>{7});
+        const QColor bar = pixelAt(7, -1);
+        EXPECT_NE(bar, base);
+        EXPECT_GE(HighlightColours::ContrastRatio(bar, base), 3.0) << bar.name().toStdString();
+        highlights.Clear();
+        EXPECT_TRUE(highlights.EmptyMarks().empty());
+        EXPECT_EQ(pixelAt(7, -1), base);
+    }
+}
+
 TEST_F(HighlightColoursTest, ALightPaletteKeepsTheUsualShades) {
     const HighlightColours::Shades shades =
         HighlightColours::For(FieldPalette(Qt::white, Qt::black));

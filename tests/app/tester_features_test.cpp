@@ -8,12 +8,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/long_line_wrapping.h"
 #include "app/match_highlighter.h"
 #include "app/pattern_history_keys.h"
 #include "app/replace_dialog.h"
@@ -148,6 +150,68 @@ TEST_F(TesterFeatures, OptionSwitchesAreKeptWithThePlacement) {
     form_ = std::make_unique<TForm1>();  // FormCreate restores
     EXPECT_FALSE(form_->pnlOptions->chkIgnoreCase->isChecked());
     EXPECT_TRUE(form_->pnlOptions->chkMultiline->isChecked());
+}
+
+// With the result band at its smallest height, each switch keeps its whole caption: the box and
+// its wrapped text get their full height, each word fits the caption's width, and nothing lies
+// under "Tester" or "Quitter".
+TEST_F(TesterFeatures, SwitchCaptionsAreWholeAtTheSmallestResultBandHeight) {
+    form_->show();
+    auto* bands = qobject_cast<QSplitter*>(form_->Panel3->parentWidget());
+    ASSERT_NE(bands, nullptr);
+    bands->setSizes({1000, 0, 0});  // each band clamped to its minimum but the subject's
+    QApplication::processEvents();
+    ASSERT_EQ(form_->Panel3->height(), 100);
+    QWidget* column = form_->Panel4;
+    const QRect free(QPoint(0, form_->btnGO->geometry().bottom() + 1),
+                     QPoint(column->width() - 1, form_->btnQuitter->geometry().top() - 1));
+    for (QCheckBox* box : {form_->pnlOptions->chkIgnoreCase, form_->pnlOptions->chkMultiline}) {
+        SCOPED_TRACE(box->accessibleName().toStdString());
+        QLabel* caption = nullptr;
+        for (QLabel* label : form_->pnlOptions->findChildren<QLabel*>())
+            if (label->buddy() == box) caption = label;
+        ASSERT_NE(caption, nullptr);
+        EXPECT_GE(box->height(), box->sizeHint().height());
+        EXPECT_GE(caption->height(), caption->heightForWidth(caption->width()));
+        for (const QString& word : caption->text().split(u' '))
+            EXPECT_LE(caption->fontMetrics().horizontalAdvance(word),
+                      caption->contentsRect().width());
+        for (QWidget* part : {static_cast<QWidget*>(box), static_cast<QWidget*>(caption)}) {
+            const QRect inColumn(part->mapTo(column, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(free.contains(inColumn)) << inColumn.y() << "+" << inColumn.height()
+                                                 << " outside " << free.y() << "+" << free.height();
+        }
+    }
+}
+
+// A pasted line past LongLineWrapping::kLongLine characters (one without a break opportunity,
+// which Qt would wrap character by character) turns the subject's wrap off and its horizontal
+// bar on; the text is whole, and undoing the paste brings the wrap back.
+TEST_F(TesterFeatures, ALongPastedLineStopsTheSubjectWrappingUntilItGoes) {
+    form_->show();
+    QPlainTextEdit* field = form_->edtText;
+    const QString sample = field->toPlainText();
+    const auto wraps = [field] {
+        QApplication::processEvents();
+        const bool on = field->lineWrapMode() == QPlainTextEdit::WidgetWidth;
+        EXPECT_EQ(field->horizontalScrollBarPolicy(),
+                  on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        return on;
+    };
+    EXPECT_TRUE(wraps());
+    for (const int length :
+         {LongLineWrapping::kLongLine, LongLineWrapping::kLongLine + 1, 400'000}) {
+        SCOPED_TRACE(length);
+        const QString line = u'\n' + QString(length, u'x');  // a line of its own
+        QGuiApplication::clipboard()->setText(line);
+        field->moveCursor(QTextCursor::End);
+        field->paste();
+        EXPECT_EQ(field->toPlainText(), sample + line);
+        EXPECT_EQ(wraps(), length <= LongLineWrapping::kLongLine);
+        field->undo();
+        EXPECT_EQ(field->toPlainText(), sample);
+        EXPECT_TRUE(wraps());
+    }
 }
 
 TEST_F(TesterFeatures, SummaryLineAfterEachRunAndEmptyAfterAFailure) {
