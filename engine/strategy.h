@@ -49,6 +49,7 @@ struct SearchPlan {
     Prefilter::Kind prefilter = Prefilter::Kind::kNone;
     bool window_filter = false;
     bool inner_literal = false;
+    bool required_literal = false;  // Program::required_literal's scan replaces the prefilter
     // The steps, tried in this order; each may hand the search to the next.
     DirectFinder direct = DirectFinder::kNone;
     bool anchored_literals = false;  // Program::anchored_literals at each candidate
