@@ -20,6 +20,9 @@ constexpr std::size_t kMaxLiteralLength = 16;
 constexpr std::size_t kMaxRuns = 64;
 // A window wider than this costs as much as this (the matcher reads on from its first candidate).
 constexpr double kMaxWindowCost = 1000;
+// Units left in a window past which the prefilter's scan, rather than a test per unit, finds the
+// next possible start (its set-up costs about that much).
+constexpr std::size_t kLeapAfter = 16;
 
 struct Run {
     std::uint32_t pc;
@@ -286,20 +289,23 @@ std::size_t RequiredLiteral::Scan::NextCandidate(std::size_t from) const {
         if (occurrence_ == kNotFound) return kNotFound;
         const std::size_t last = occurrence_ - min;
         std::size_t at = std::max(from, window_start_);
-        // Only where the prefilter lets a match start, and at a line start for line-anchored
-        // programs.
-        for (;;) {
-            at = starts_.NextCandidate(at);
-            if (at == kNotFound) return kNotFound;
-            if (at > last || !facts_.line_anchored || at == 0 || IsLineBreak(subject_[at - 1]))
-                break;
-            static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};
-            const std::size_t line_break = FindAnyUnit(subject_.substr(0, last), at, kLineBreaks);
-            if (line_break == kNotFound) {
-                at = last + 1;
-                break;
+        // Only where a match can start: a first unit, tested in place, with the prefilter's own
+        // scan to leap over a wide stretch without one (or an open one: the next windows go on
+        // where this one ends); and a line start for line-anchored programs.
+        while (at <= last) {
+            if (facts_.line_anchored && at > 0 && !IsLineBreak(subject_[at - 1])) {
+                static constexpr char16_t kLineBreaks[] = {u'\n', u'\r'};
+                const std::size_t line_break =
+                    FindAnyUnit(subject_.substr(0, last), at, kLineBreaks);
+                at = line_break == kNotFound ? last + 1 : line_break + 1;
+                continue;
             }
-            at = line_break + 1;
+            if (!facts_.has_first_units || facts_.first_units.Contains(subject_[at])) break;
+            ++at;
+            if (at <= last && (last - at >= kLeapAfter || filter_.max_offset_ == kUnbounded)) {
+                at = starts_.NextCandidate(at);
+                if (at == kNotFound) return kNotFound;
+            }
         }
         if (at <= last) {
             VANTELLO_ENGINE_CHECK(at >= from && at < n);
