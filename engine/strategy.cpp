@@ -62,6 +62,8 @@
 //      subject's length never gets here: Pattern::ProgramFor compiles it as an open loop.
 #include "engine/strategy.h"
 
+#include <algorithm>
+
 #include "engine/check.h"
 #include "engine/matchers/pike_vm.h"
 #include "engine/prefilter/literal_facts.h"
@@ -104,7 +106,9 @@ DirectFinder ChooseDirectFinder(const Program& program, Prefilter::Kind prefilte
 }
 
 // Candidates per 10,000 units of prose that the prefilter of `kind` gives (on the scale of
-// RequiredLiteral::cost): the scans that find a literal are never replaced.
+// RequiredLiteral::cost): the scans that find a literal are never replaced. The plan takes the
+// required literal when it costs less than a quarter of this: its scan and steps back cost more
+// per candidate, and the frequencies are those of prose, not of the text searched.
 double PrefilterCost(const LiteralFacts& facts, Prefilter::Kind kind) {
     switch (kind) {
         case Prefilter::Kind::kNone:
@@ -191,7 +195,10 @@ SearchPlan PlanSearch(const Program& program, MatcherChoice choice) {
         plan.required_literal =
             !plan.inner_literal && plan.direct == DirectFinder::kNone &&
             program.required_literal != nullptr &&
-            double(program.required_literal->cost()) < PrefilterCost(program.facts, kind);
+            4 * double(program.required_literal->cost()) < PrefilterCost(program.facts, kind);
+        if (plan.required_literal)
+            plan.required_literal_min_gap =
+                std::uint32_t(4 * 10'000 / std::max(PrefilterCost(program.facts, kind), 1.0));
         if (plan.required_literal) plan.window_filter = false;
         plan.anchored_literals =
             kind != Prefilter::Kind::kNone && program.anchored_literals != nullptr;

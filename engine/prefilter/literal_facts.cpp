@@ -292,11 +292,14 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     bool exact = false;
     // Literals cut shorter where full ones are too many: a case-insensitive word branches at
     // every unit (2^8 spellings of an eight-letter word), its first three or four units do not.
+    // Cut ones serve only while the nibble tables take them all (kMaxTeddyLiterals): the hashed
+    // scan of a larger set of short literals passes more than the first-pair tests do.
     bool have_literals = false;
     for (const std::size_t max_length : {16, 4, 3}) {
         if (facts.prefix.empty() && !have_literals) {
             literals.clear();
-            have_literals = PrefixLiterals(p, max_length, literals, exact);
+            have_literals = PrefixLiterals(p, max_length, literals, exact) &&
+                            (max_length == 16 || literals.size() <= LiteralSet::kMaxTeddyLiterals);
         }
     }
     if (have_literals) {

@@ -241,8 +241,24 @@ std::shared_ptr<const RequiredLiteral> RequiredLiteral::For(const Program& progr
 }
 
 RequiredLiteral::Scan::Scan(const RequiredLiteral& filter, const LiteralFacts& facts,
-                            const Prefilter& starts, std::u16string_view subject)
-    : filter_(filter), facts_(facts), starts_(starts), subject_(subject) {}
+                            const Prefilter& starts, std::u16string_view subject,
+                            std::size_t min_gap)
+    : filter_(filter), facts_(facts), starts_(starts), subject_(subject), min_gap_(min_gap) {}
+
+std::size_t RequiredLiteral::Scan::NextCandidate(std::size_t from) const {
+    if (given_up_) return starts_.NextCandidate(from);
+    const std::size_t at = Candidate(from);
+    if (min_gap_ == 0 || at == kNotFound) return at;
+    if (sample_count_ == 0 || at < sample_start_) {
+        sample_start_ = at;
+        sample_count_ = 0;
+    }
+    if (++sample_count_ == kGapSample) {
+        given_up_ = at - sample_start_ < min_gap_ * (kGapSample - 1);
+        sample_count_ = 0;
+    }
+    return at;
+}
 
 std::size_t RequiredLiteral::Scan::FindLiteral(std::size_t from) const {
     if (filter_.set_) return filter_.set_->Find(subject_, from);
@@ -267,7 +283,7 @@ void RequiredLiteral::Scan::FindWindowStart() const {
     window_start_ = std::max(floor, at);
 }
 
-std::size_t RequiredLiteral::Scan::NextCandidate(std::size_t from) const {
+std::size_t RequiredLiteral::Scan::Candidate(std::size_t from) const {
     const std::size_t n = subject_.size();
     const std::uint32_t min = filter_.min_offset_;
     for (;;) {

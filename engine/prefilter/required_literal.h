@@ -73,13 +73,19 @@ class RequiredLiteral {
     class Scan {
       public:
         // `filter`, `facts` and `starts` must outlive the scan; `starts` is the program's
-        // prefilter on the same subject: a candidate is one of its candidates too.
+        // prefilter on the same subject: a candidate is one of its candidates too. When the
+        // candidates come closer than `min_gap` units apart on average (over kGapSample of them),
+        // the literal is no rarer in this text than what the prefilter finds, and the scan
+        // hands every later question to the prefilter (0: never).
         Scan(const RequiredLiteral& filter, const LiteralFacts& facts, const Prefilter& starts,
-             std::u16string_view subject);
+             std::u16string_view subject, std::size_t min_gap = 0);
         // The first position at or after `from` where a match may start, or npos.
         std::size_t NextCandidate(std::size_t from) const;
 
+        static constexpr std::size_t kGapSample = 64;
+
       private:
+        std::size_t Candidate(std::size_t from) const;
         std::size_t FindLiteral(std::size_t from) const;
         // lo(q) of the header, for the occurrence occurrence_ (into window_start_).
         void FindWindowStart() const;
@@ -96,6 +102,10 @@ class RequiredLiteral {
         mutable std::size_t previous_run_ = 0;
         mutable std::size_t run_start_ = 0;     // the run start of occurrence_
         mutable std::size_t window_start_ = 0;  // lo(occurrence_)
+        std::size_t min_gap_ = 0;
+        mutable bool given_up_ = false;
+        mutable std::size_t sample_count_ = 0;  // candidates given since sample_start_
+        mutable std::size_t sample_start_ = 0;
     };
 
   private:
