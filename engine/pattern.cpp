@@ -17,6 +17,7 @@
 #include "engine/matchers/span_captures.h"
 #include "engine/prefilter/inner_literal.h"
 #include "engine/prefilter/literal_facts.h"
+#include "engine/prefilter/required_literal.h"
 #include "engine/prefilter/window_filter.h"
 #include "engine/program/compiler.h"
 #include "engine/program/program.h"
@@ -91,6 +92,7 @@ std::shared_ptr<const Program> Analyse(std::unique_ptr<Program> program) {
     }
     program->window_filter = WindowFilter::For(*program);
     program->inner_literal = InnerLiteral::For(*program);
+    program->required_literal = RequiredLiteral::For(*program);
     if (std::optional<ClassRun> run = ClassRun::Of(*program))
         program->class_run = std::make_shared<const ClassRun>(std::move(*run));
     program->anchored_literals = AnchoredLiterals::Of(*program);

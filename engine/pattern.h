@@ -37,6 +37,8 @@
 //     lead_scan        two to four rare literals by their first three units
 //     pair_screen      a vector screen in front of the first-two-units pair test
 //     inner_literal    a literal after runs of classes: scan for it, step back over the runs
+//     required_literal a literal every match holds after a weak start: candidate starts from
+//                      its occurrences, stepping back over what may precede it
 //     window_filter    rejects candidates with no required literal within the match's reach
 //
 //   matchers/          find a match (its bounds, its captures)

@@ -112,6 +112,9 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
     }
     if (plan_.window_filter) window_filter_ = program.window_filter.get();
     if (plan_.inner_literal) inner_scan_.emplace(*program.inner_literal, subject);
+    if (plan_.required_literal)
+        required_scan_.emplace(*program.required_literal, program.facts, prefilter_, subject,
+                               plan_.required_literal_min_gap);
     if (plan_.anchored_literals) anchored_literals_ = program.anchored_literals.get();
     // A search that a matcher linear in program x subject would run is refused before the work
     // when that product is beyond the bound; a literal or a literal set is found by its scan

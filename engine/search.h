@@ -16,6 +16,7 @@
 #include "engine/pattern.h"
 #include "engine/prefilter/inner_literal.h"
 #include "engine/prefilter/prefilter.h"
+#include "engine/prefilter/required_literal.h"
 #include "engine/program/program.h"
 #include "engine/strategy.h"
 
@@ -81,6 +82,7 @@ class Searcher {
     // that the window filter (if any) lets through.
     std::size_t NextCandidate(std::size_t from) const {
         if (inner_scan_) return inner_scan_->NextCandidate(from);
+        if (required_scan_) return required_scan_->NextCandidate(from);
         return window_filter_ ? NextFilteredCandidate(from) : prefilter_.NextCandidate(from);
     }
     std::size_t NextFilteredCandidate(std::size_t from) const;
@@ -112,8 +114,9 @@ class Searcher {
     SearchLimits limits_;
     SearchPlan plan_;  // the program's, or a forced matcher's
     Prefilter prefilter_;
-    const WindowFilter* window_filter_ = nullptr;   // the plan's window filter
-    std::optional<InnerLiteral::Scan> inner_scan_;  // the plan's inner literal
+    const WindowFilter* window_filter_ = nullptr;         // the plan's window filter
+    std::optional<InnerLiteral::Scan> inner_scan_;        // the plan's inner literal
+    std::optional<RequiredLiteral::Scan> required_scan_;  // the plan's required literal
     std::unique_ptr<Backtracker> backtracker_;
     std::unique_ptr<PikeVm> pike_vm_;
     std::optional<DfaLease> dfa_;  // in place: one allocation less per search session

@@ -9,7 +9,10 @@
 //      window filter drops candidates whose window lacks a required later literal
 //      (window_filter.h), and where the prefilter would test every unit, matches that begin
 //      with runs of unit classes and a literal take their candidates from the literal instead
-//      (inner_literal.h).
+//      (inner_literal.h). Otherwise, when a literal that every match holds after its start
+//      is rarer than the prefilter's candidates (counting the window of starts each
+//      occurrence opens), the candidates come from that literal, stepping back from each
+//      occurrence (required_literal.h); the prefilter still screens them.
 //   3. Matcher:
 //      - a pattern that is one plain literal (no groups, no case folding): the prefilter's
 //        substring search alone gives the match, no matcher runs; the same for an alternation
@@ -59,10 +62,13 @@
 //      subject's length never gets here: Pattern::ProgramFor compiles it as an open loop.
 #include "engine/strategy.h"
 
+#include <algorithm>
+
 #include "engine/check.h"
 #include "engine/matchers/pike_vm.h"
 #include "engine/prefilter/literal_facts.h"
 #include "engine/prefilter/literal_set.h"
+#include "engine/prefilter/required_literal.h"
 #include "engine/program/program.h"
 
 namespace vantello::engine {
@@ -99,12 +105,42 @@ DirectFinder ChooseDirectFinder(const Program& program, Prefilter::Kind prefilte
     return DirectFinder::kNone;
 }
 
+// Candidates per 10,000 units of prose that the prefilter of `kind` gives (on the scale of
+// RequiredLiteral::cost): the scans that find a literal are never replaced. The plan takes the
+// required literal when it costs less than a quarter of this: its scan and steps back cost more
+// per candidate, and the frequencies are those of prose, not of the text searched.
+double PrefilterCost(const LiteralFacts& facts, Prefilter::Kind kind) {
+    switch (kind) {
+        case Prefilter::Kind::kNone:
+            return 10'000;
+        case Prefilter::Kind::kPrefix:
+        case Prefilter::Kind::kFoldedPrefix:
+            return 0;
+        case Prefilter::Kind::kLiteralSet: {
+            std::vector<std::u16string> literals;
+            for (std::size_t i = 0; i < facts.literal_set->size(); ++i)
+                literals.push_back(facts.literal_set->literal(i));
+            return EstimatedOccurrences(literals);
+        }
+        case Prefilter::Kind::kUnits:
+            return facts.lead_scan ? 0 : facts.first_unit_frequency;
+        case Prefilter::Kind::kLineStarts:
+            // About one line break in 60 units; each line start then runs a matcher.
+            return facts.has_first_units ? std::min<double>(facts.first_unit_frequency, 170) : 170;
+        case Prefilter::Kind::kPairs:
+        case Prefilter::Kind::kTable:
+            return facts.first_unit_frequency;
+    }
+    return 0;
+}
+
 // What a plan may hold for its program: each step only where its analysis exists and its
 // matcher takes the program.
 bool Consistent(const SearchPlan& plan, const Program& program) {
     if (plan.window_filter && (!program.window_filter || plan.prefilter == Prefilter::Kind::kNone))
         return false;
     if (plan.inner_literal && !program.inner_literal) return false;
+    if (plan.required_literal && (!program.required_literal || plan.inner_literal)) return false;
     if (plan.anchored_literals && !program.anchored_literals) return false;
     if (plan.dfa && !program.dfa_supported) return false;
     if (plan.bounds_dfa && !program.bounds_program) return false;
@@ -156,10 +192,19 @@ SearchPlan PlanSearch(const Program& program, MatcherChoice choice) {
                              (kind == Prefilter::Kind::kNone || kind == Prefilter::Kind::kPairs ||
                               kind == Prefilter::Kind::kTable);
         plan.direct = ChooseDirectFinder(program, kind);
+        plan.required_literal =
+            !plan.inner_literal && plan.direct == DirectFinder::kNone &&
+            program.required_literal != nullptr &&
+            4 * double(program.required_literal->cost()) < PrefilterCost(program.facts, kind);
+        if (plan.required_literal)
+            plan.required_literal_min_gap =
+                std::uint32_t(4 * 10'000 / std::max(PrefilterCost(program.facts, kind), 1.0));
+        if (plan.required_literal) plan.window_filter = false;
         plan.anchored_literals =
             kind != Prefilter::Kind::kNone && program.anchored_literals != nullptr;
     }
-    plan.entry_scan = !program.facts.anchored_start && !plan.inner_literal && !plan.window_filter &&
+    plan.entry_scan = !program.facts.anchored_start && !plan.inner_literal &&
+                      !plan.required_literal && !plan.window_filter &&
                       kind == Prefilter::Kind::kTable;
     if (program.has_backrefs || program.has_counters()) {  // the backtracker alone
         plan.fallback = Fallback::kBacktracker;

@@ -49,6 +49,10 @@ struct SearchPlan {
     Prefilter::Kind prefilter = Prefilter::Kind::kNone;
     bool window_filter = false;
     bool inner_literal = false;
+    bool required_literal = false;  // Program::required_literal's scan replaces the prefilter
+    // Below this average distance between its candidates the required literal's scan hands
+    // over to the prefilter (RequiredLiteral::Scan): a few times the prefilter's expected one.
+    std::uint32_t required_literal_min_gap = 0;
     // The steps, tried in this order; each may hand the search to the next.
     DirectFinder direct = DirectFinder::kNone;
     bool anchored_literals = false;  // Program::anchored_literals at each candidate

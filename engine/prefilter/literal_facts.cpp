@@ -119,12 +119,13 @@ std::vector<std::uint64_t> UnitPairs(const Program& p, int depth) {
 
 // The literals every match starts with, in the priority order of their paths, each path from
 // the entry followed through exact units (a case-folded unit branches into the units it
-// accepts) up to the first instruction that is not one, or kMaxLiteralLength units. Assertions
+// accepts) up to the first instruction that is not one, or `max_length` units. Assertions
 // and lookaheads are stepped over (the set is then a superset). `exact`: every path reached
 // Match right after its units, through nothing but Split and Jump. False: no such set (a path
 // with no unit, a backreference first, too many literals or steps).
-bool PrefixLiterals(const Program& p, std::vector<std::u16string>& out, bool& exact) {
-    constexpr std::size_t kMaxLiteralLength = 16;
+bool PrefixLiterals(const Program& p, std::size_t max_length, std::vector<std::u16string>& out,
+                    bool& exact) {
+    const std::size_t kMaxLiteralLength = max_length;
     constexpr std::size_t kMaxSteps = 100'000;
     struct Path {
         std::uint32_t pc;
@@ -289,7 +290,19 @@ LiteralFacts ComputeLiteralFacts(const Program& p) {
     // Several literals (a single one is the prefix above).
     std::vector<std::u16string> literals;
     bool exact = false;
-    if (facts.prefix.empty() && PrefixLiterals(p, literals, exact)) {
+    // Literals cut shorter where full ones are too many: a case-insensitive word branches at
+    // every unit (2^8 spellings of an eight-letter word), its first three or four units do not.
+    // Cut ones serve only while the nibble tables take them all (kMaxTeddyLiterals): the hashed
+    // scan of a larger set of short literals passes more than the first-pair tests do.
+    bool have_literals = false;
+    for (const std::size_t max_length : {16, 4, 3}) {
+        if (facts.prefix.empty() && !have_literals) {
+            literals.clear();
+            have_literals = PrefixLiterals(p, max_length, literals, exact) &&
+                            (max_length == 16 || literals.size() <= LiteralSet::kMaxTeddyLiterals);
+        }
+    }
+    if (have_literals) {
         // As a prefilter a literal that starts with another adds nothing; the whole pattern
         // keeps them all (the first in order wins where several match).
         if (!exact) {

@@ -79,6 +79,7 @@ struct SpanCapturePlan;
 struct OnePassPlan;
 class WindowFilter;
 class InnerLiteral;
+class RequiredLiteral;
 class AnchoredLiterals;
 struct SearchPlan;
 
@@ -188,6 +189,9 @@ struct Program {
     // Matches that begin with a run of one unit class and then a unit outside it: candidate
     // starts found from that unit (inner_literal.h); null otherwise.
     std::shared_ptr<const InnerLiteral> inner_literal;
+    // A literal (or a few) that every match holds after a weak start: candidate starts found
+    // by stepping back from its occurrences (required_literal.h); null otherwise.
+    std::shared_ptr<const RequiredLiteral> required_literal;
     // How automatic searches run (strategy.h), planned once from everything above; null only
     // while the program is being built.
     std::shared_ptr<const SearchPlan> plan;

@@ -477,6 +477,19 @@ const Case kCases[] = {
      "@7:SirHolmes  Holmes x ; @40:Holmes Holmes y"},
     {u"(\\d+)[-.]+(x)", 0, u"1-x 2.-.x -x 3x 45--x", true,
      "@0:1-x,1,x ; @4:2.-.x,2,x ; @16:45--x,45,x"},
+    // A literal every match holds after a weak start: candidates from its occurrences, stepping
+    // back over what may precede it (a class, a short repeat, a set of literals, a line start,
+    // a run that reaches the previous occurrence, a window with no possible first unit).
+    {u"[a-z]shing", 0, u"washing Xshing rushing", true, "@1:ashing ; @16:ushing"},
+    {u".{1,3}(Tom|Finn)", 0, u"Tom xTom xxxxFinn\nFinn", true, "@2:m xTom,Tom ; @10:xxxFinn,Finn"},
+    {u"[A-Z].*ab", 0, u"ab Xab ab\nYababab\nab Z ab", true, "@3:Xab ab ; @10:Yababab ; @21:Z ab"},
+    {u"[A-Z].*bcd", 0, u"bcdbcdbcd Abcdbcd\nbcd", true, "@10:Abcdbcd"},
+    {u"^(\\s*)#!(.*)", M, u"x\n  #!a\n #! #!\nx#!", true, "@2:  #!a,  ,a ; @8: #! #!, , #!"},
+    {u"^[ \\t]*#.*?c[:=]", M, u"# c: x\n  #a c=\nx # c:\n#c=", true,
+     "@0:# c: ; @7:  #a c= ; @22:#c="},
+    {u"[cg]ga|tc[ag]", 0, u"cgatcaggatcgcga", true, "@0:cga ; @3:tca ; @6:gga ; @9:tcg ; @12:cga"},
+    // Case-insensitive words whose spellings are too many: their first units as the set.
+    {u"agggtaaa|tttaccct", I, u"xAGGGTAAAtttACCCTaggg", true, "@1:AGGGTAAA ; @9:tttACCCT"},
     // Up to four first units that are common in prose: the multi-literal search all the same.
     {u"Irene|Sherlock|Inspector", 0, u"I Ire Irene, Sherlo Sherlock Inspecto Inspector", true,
      "@6:Irene ; @20:Sherlock ; @38:Inspector"},
@@ -637,11 +650,12 @@ TEST(SemanticsFallbacks, LineStartAttemptsHandOverToTheDfaWhenTheirWindowIsCut) 
 }
 
 // Line-start attempts that mostly fail after reading much of their line: the DFA, which rejects
-// lines faster, takes over, with the same matches.
+// lines faster, takes over, with the same matches. (Every line holds the required b, so that the
+// required literal's scan passes every line start on to the attempts.)
 TEST(SemanticsFallbacks, LineStartAttemptsThatMostlyFailHandOverToTheDfa) {
     const Pattern re = Pattern::Compile(u"^(a+)(b)$", kMultiline);
     std::u16string subject;
-    for (int i = 0; i < 20'000; ++i) subject += i % 5000 == 4999 ? u"aaab\n" : u"aaaaaaaac\n";
+    for (int i = 0; i < 20'000; ++i) subject += i % 5000 == 4999 ? u"aaab\n" : u"aaaaaaabc\n";
     Searcher searcher(re.program(), subject);
     std::vector<std::int32_t> slots(re.program().SlotCount()), starts;
     for (std::size_t from = 0; from <= subject.size() && searcher.Search(from, slots);) {
