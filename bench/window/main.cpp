@@ -25,20 +25,18 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "app/error_box.h"
-#include "app/form1.h"
-#include "app/match_highlighter.h"
-#include "app/result_list_model.h"
 #include "engine/com/server.h"
 #include "engine/pattern.h"
 #include "platform/com/runtime.h"
 #include "regex_layer/regex.h"
 #include "support/result_lines.h"
+#include "window_api/tester_window.h"
 
 namespace {
 
@@ -129,7 +127,7 @@ int RunCase(int argc, char* argv[], const Case& c) {
     if (!com::SUCCEEDED(com::CoInitialize(nullptr))) return 3;
     const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
     QString failure;
-    ErrorBox::SetPresenter([&](const QString&, const QString& text) { failure = text; });
+    TesterWindow::SetErrorPresenter([&](const QString&, const QString& text) { failure = text; });
 
     const QString subject = Prose(c.bytes, c.words);
     const QString pattern = QString::fromUtf16(c.pattern);
@@ -138,15 +136,15 @@ int RunCase(int argc, char* argv[], const Case& c) {
     long peak = 0;
     double highlights = 0;
     {
-        TForm1 form;
-        form.show();
-        form.edtPattern->setText(pattern);
-        form.edtText->setPlainText(subject);
+        const std::unique_ptr<TesterWindow> window = TesterWindow::Create();
+        window->Widget().show();
+        window->SetPattern(pattern);
+        window->SetSubject(subject);
         QApplication::processEvents();
 
         QElapsedTimer timer;
         timer.start();
-        form.btnGO->click();            // the whole "Tester": run, count line, highlights
+        window->ClickTester();          // the whole "Tester": run, count line, highlights
         QApplication::processEvents();  // the list laid out and painted
         total = Seconds(timer);
         peak = PeakMb();
@@ -154,14 +152,13 @@ int RunCase(int argc, char* argv[], const Case& c) {
             std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(failure));
             return 4;
         }
-        lines = form.Matches().Count();
-        matchCount = form.LastMatchCount();
+        lines = window->ListedLines();
+        matchCount = window->LastMatchCount();
 
         timer.restart();
-        form.Highlights->Show(form.Matches().Places());
+        window->ShowRunHighlights();
         highlights = Seconds(timer);
-        form.Matches().Clear();
-        form.Highlights->Clear();
+        window->ClearResults();
     }
 
     // The stages, each a pass of its own over the same subject.
