@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-
 class TesterWindow {
   public:
     // Makes the one window of the program (it runs its creation handler); COM must be initialised
