@@ -51,8 +51,12 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
                                               static_cast<std::size_t>(subject.size())));
     matches_->Follow(RunPlaces::Of(matches));
 
-    // Past half a second the list is announced in batches while the window's events are
-    // processed (LongWork); the guard announces what is left however the run ends.
+    // The first lines are announced to the view one by one, as a list box takes them; past
+    // them, a run's lines are stored one at a time but announced in batches (each announcement
+    // costs the view a pass): at the end, and past half a second while the window's events are
+    // processed (LongWork). The guard announces what is stored however the run ends, so the lines
+    // added before a failure are listed when the error shows.
+    constexpr int kAnnouncedOneByOne = 1000;
     LongWork work(*this, *pnlOptions->lblSummary, *pnlOptions->btnStop);
     struct Announce {
         ResultListModel& lines;
@@ -65,12 +69,12 @@ void TForm1::btnGOClick(QObject* /*Sender*/) {
     // row's index), so a long run announces its lines when they have doubled since the last
     // time: a few dozen layouts in all, not one per pause.
     const auto showSoFar = [this] {
-        matches_->SetDeferred(true);
         if (matches_->Count() >= 2 * matches_->rowCount()) matches_->Flush();
     };
     lastMatchCount_ = ResultLines::EmitLinesAt(
         *matches.get(), [&](const std::u16string& line, ResultLines::LinePlace place) {
             AddLine(line, place);
+            if (matches_->Count() == kAnnouncedOneByOne) matches_->SetDeferred(true);
             work.Step(progress, showSoFar);
         });
 }

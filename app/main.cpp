@@ -1,15 +1,15 @@
 // Vantello: COM for the main thread, the engine's class, the one window, the event loop.
 #include <QApplication>
 #include <QIcon>
-#include <optional>
+#include <memory>
 
 #include "app/application_title.h"
 #include "app/error_box.h"
-#include "app/form1.h"
 #include "app/qt_french.h"
 #include "app/window_arguments.h"
 #include "engine/com/server.h"
 #include "platform/com/runtime.h"
+#include "window_api/tester_window.h"
 
 int main(int argc, char* argv[]) {
     if (WindowArguments::PrintIfAsked(argc, argv)) return 0;  // --help, --version: no window
@@ -20,11 +20,11 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantello/vantello.svg")));
     {
         const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
-        std::optional<TForm1>
-            window;  // destroyed (FormDestroy) once, after the loop, however closed
-        ErrorBox::RunHandler([&] { window.emplace(); });
+        // Destroyed (FormDestroy) once, after the loop, however closed.
+        std::unique_ptr<TesterWindow> window;
+        ErrorBox::RunHandler([&] { window = TesterWindow::Create(); });
         if (window) {
-            window->show();
+            window->Widget().show();
             application.exec();
         }
     }

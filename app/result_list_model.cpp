@@ -139,6 +139,11 @@ int ResultListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : announced_;
 }
 
+QModelIndex ResultListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || row >= announced_ || column != 0 || parent.isValid()) return {};
+    return createIndex(row, column);
+}
+
 QString ResultListModel::OneRowText(const QString& line) {
     constexpr char16_t kMark = u'\u21B5';
     QString shown;

@@ -9,9 +9,9 @@
 //    nothing at all: its text is formed again from the places (RunPlaces) when asked for;
 //  - any other line (an engine without places, "-- rien --", a line that differs) is kept as
 //    text in one UTF-16 buffer with a table of where each ends, and its place beside it.
-// Each line is appended with its own beginInsertRows/endInsertRows, so lines added before a
-// failure are listed, as with a list box; a long run may defer that (SetDeferred) and announce
-// the lines stored since in one insertion (Flush).
+// Each line is appended with its own beginInsertRows/endInsertRows, as with a list box; a run
+// defers that (SetDeferred) and announces the lines stored since in one insertion (Flush, or
+// leaving the deferred state), which spares the view a pass per line.
 #include <QAbstractListModel>
 #include <QString>
 #include <limits>
@@ -62,6 +62,10 @@ class ResultListModel : public QAbstractListModel {
     void SetCapacity(int capacity) { capacity_ = capacity; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The same indexes as QAbstractListModel gives, without its calls to rowCount and
+    // columnCount: the view asks for every row's index each time it lays the list out.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     // DisplayRole gives OneRowText, EditRole the real text.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -16,10 +16,24 @@ std::int32_t TMatchCollection::GetCount() {
     return count;
 }
 
-ComPtr<IMatch> TMatchCollection::GetItem(std::int32_t index) {
+ComPtr<IMatch> TMatchCollection::ItemFromEngine(const ComPtr<VBScript_IMatchCollection2>& engine,
+                                                std::int32_t index) {
     ComPtr<com::IDispatch> item;
-    OleCheck(engine_->get_Item(index, item.put()), "IMatchCollection2::Item");
+    OleCheck(engine->get_Item(index, item.put()), "IMatchCollection2::Item");
     return com::MakeObject<TMatch>(std::move(item));
+}
+
+// An index the table holds is answered from it; any other goes to the engine, which fails it.
+ComPtr<IMatch> TMatchCollection::GetItem(std::int32_t index) {
+    const std::optional<MatchTable>& table = Table();
+    if (table && index >= 0 && index < table->count)
+        return recycler_.MatchAt(engine_, *table, index);
+    return ItemFromEngine(engine_, index);
+}
+
+const std::optional<MatchTable>& TMatchCollection::Table() {
+    if (!table_) table_ = GetTable();
+    return *table_;
 }
 
 std::optional<MatchTable> TMatchCollection::GetTable() {

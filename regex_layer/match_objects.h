@@ -1,12 +1,16 @@
 // The result objects: thin wrappers over the engine's match collection, match and sub-match
 // list. Each holds one reference to its engine object and none to the wrapper that made it;
-// nothing is cached, every call asks the engine again.
+// no answer is cached, every call asks the engine again. When the engine lends its places out
+// (IMatchPlaces), the collection hands out matches read from that table instead, recycled
+// (regex_layer/table_match_objects.h): the engine's own storage, which stays unchanged while the
+// collection is held, so they answer as the engine's objects would.
 #pragma once
 
 #include "platform/com/interfaced_object.h"
 #include "regex_layer/engine_interfaces.h"
 #include "regex_layer/match_table.h"
 #include "regex_layer/regex_interfaces.h"
+#include "regex_layer/table_match_objects.h"
 
 namespace VBScriptRegex {
 
@@ -20,8 +24,17 @@ class TMatchCollection : public com::TInterfacedObject<IMatchCollection, IMatchT
     com::ComPtr<IMatch> GetItem(std::int32_t index) override;
     std::optional<MatchTable> GetTable() override;
 
+    // The wrapper of the engine's own object for match `index` of `engine`.
+    static com::ComPtr<IMatch> ItemFromEngine(const com::ComPtr<VBScript_IMatchCollection2>& engine,
+                                              std::int32_t index);
+
   private:
+    // The engine's table, looked up on the first request (none: the engine has no places).
+    const std::optional<MatchTable>& Table();
+
     com::ComPtr<VBScript_IMatchCollection2> engine_;
+    std::optional<std::optional<MatchTable>> table_;
+    TableMatchRecycler recycler_;
 };
 
 class TMatch : public com::TInterfacedObject<IMatch> {

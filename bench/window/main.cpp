@@ -8,8 +8,9 @@
 // Cases: dot-20mb ((.) on 20 MB of English prose made here), word-20mb (\w+ on the same),
 // lines-1m (\w+ on prose of exactly 1,000,000 words: a run that lists 1 M lines).
 //
-// Per case one line "case=NAME total_s=X peak_mb=Y", then the stages, each measured after the
-// window's run by a pass of its own over the same subject in the same process:
+// Per case one line "case=NAME total_s=X peak_mb=Y total_cpu_s=Z" (Z: the processor time of the
+// same span, which a busy machine stretches far less than the wall clock), then the stages, each
+// measured after the window's run by a pass of its own over the same subject in the same process:
 //   bare_engine_s  the engine alone (Pattern::FindAll)
 //   engine_s       the search through the regex layer (Regex::Create + ExecuteAll: the subject
 //                  copied into the call, the engine's result objects)
@@ -19,26 +20,25 @@
 //   list_s         what is left of the total: the list taking the lines and the view painting
 // and the ratio of the whole run, the list's own cost set aside, to the bare engine's search.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "app/error_box.h"
-#include "app/form1.h"
-#include "app/match_highlighter.h"
-#include "app/result_list_model.h"
 #include "engine/com/server.h"
 #include "engine/pattern.h"
 #include "platform/com/runtime.h"
 #include "regex_layer/regex.h"
 #include "support/result_lines.h"
+#include "window_api/tester_window.h"
 
 namespace {
 
@@ -106,6 +106,14 @@ QString Prose(std::size_t bytes, std::size_t words) {
     return QString::fromLatin1(text);
 }
 
+// The processor time the process has used, every thread counted: on a machine shared with other
+// work the wall-clock figures stretch, this one much less.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 long PeakMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -129,39 +137,40 @@ int RunCase(int argc, char* argv[], const Case& c) {
     if (!com::SUCCEEDED(com::CoInitialize(nullptr))) return 3;
     const auto engineClass = vantello::engine::com_server::RegisterRegExpClass();
     QString failure;
-    ErrorBox::SetPresenter([&](const QString&, const QString& text) { failure = text; });
+    TesterWindow::SetErrorPresenter([&](const QString&, const QString& text) { failure = text; });
 
     const QString subject = Prose(c.bytes, c.words);
     const QString pattern = QString::fromUtf16(c.pattern);
-    double total = 0;
+    double total = 0, totalCpu = 0;
     int lines = 0, matchCount = 0;
     long peak = 0;
     double highlights = 0;
     {
-        TForm1 form;
-        form.show();
-        form.edtPattern->setText(pattern);
-        form.edtText->setPlainText(subject);
+        const std::unique_ptr<TesterWindow> window = TesterWindow::Create();
+        window->Widget().show();
+        window->SetPattern(pattern);
+        window->SetSubject(subject);
         QApplication::processEvents();
 
         QElapsedTimer timer;
+        const double cpuBefore = CpuSeconds();
         timer.start();
-        form.btnGO->click();            // the whole "Tester": run, count line, highlights
+        window->ClickTester();          // the whole "Tester": run, count line, highlights
         QApplication::processEvents();  // the list laid out and painted
         total = Seconds(timer);
+        totalCpu = CpuSeconds() - cpuBefore;
         peak = PeakMb();
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(failure));
             return 4;
         }
-        lines = form.Matches().Count();
-        matchCount = form.LastMatchCount();
+        lines = window->ListedLines();
+        matchCount = window->LastMatchCount();
 
         timer.restart();
-        form.Highlights->Show(form.Matches().Places());
+        window->ShowRunHighlights();
         highlights = Seconds(timer);
-        form.Matches().Clear();
-        form.Highlights->Clear();
+        window->ClearResults();
     }
 
     // The stages, each a pass of its own over the same subject.
@@ -196,7 +205,8 @@ int RunCase(int argc, char* argv[], const Case& c) {
     const double forming = std::max(0.0, formingWithCalls - layer);
     const double list = std::max(0.0, total - engine - formingWithCalls - highlights);
 
-    std::printf("case=%s total_s=%.3f peak_mb=%ld\n", c.name, total, peak);
+    std::printf("case=%s total_s=%.3f peak_mb=%ld total_cpu_s=%.3f\n", c.name, total, peak,
+                totalCpu);
     std::printf(
         "  matches=%d lines=%d bare_engine_s=%.3f engine_s=%.3f layer_s=%.3f forming_s=%.3f "
         "list_s=%.3f highlights_s=%.3f (found %zu, %zu units read)\n",

@@ -199,6 +199,18 @@ TEST_F(BigResults, EscapeStopsALongRunKeepingItsLinesAndDroppingTypedKeys) {
     EXPECT_FALSE(form_->pnlOptions->btnStop->isVisible());
 }
 
+// Past its first lines a run announces its lines in batches; one that fails midway (here the
+// list refuses a line) still shows every line it stored, in one piece, and the error.
+TEST_F(BigResults, ARunFailingPastItsFirstLinesShowsEveryLineItStored) {
+    form_->Matches().SetCapacity(3000);
+    RunOn("a", QString(5000, u'a'));
+    EXPECT_EQ(shown_, QStringList{QString::fromUtf8("Impossible d'insérer une ligne.")});
+    EXPECT_EQ(form_->Matches().Count(), 3000);
+    EXPECT_EQ(form_->Matches().rowCount(), 3000) << "every stored line is shown";
+    EXPECT_EQ(form_->Matches().data(form_->Matches().index(2999)).toString(), "[2999] a");
+    EXPECT_FALSE(form_->Matches().index(3000).isValid());
+}
+
 TEST_F(BigResults, AShowingRunThatEndsListsEverythingAndCountsAsUsual) {
     LongWork::SetQuietPeriod(0);
     RunOn("a", QString(5000, u'a'));

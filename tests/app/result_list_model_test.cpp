@@ -1,5 +1,5 @@
-// The result list's model: lines in the order added, one insertion signal per line, clearing,
-// and refusing a line beyond its capacity without changing.
+// The result list's model: lines in the order added, one insertion signal per line (or one per
+// batch while deferred), clearing, and refusing a line beyond its capacity without changing.
 #include "app/result_list_model.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,36 @@ TEST(ResultListModel, KeepsLinesInOrderOneInsertionEach) {
     EXPECT_FALSE(model.data(model.index(0), Qt::DecorationRole).isValid());
     EXPECT_THROW(model.Line(lines.size()), std::out_of_range);
     EXPECT_THROW(model.Line(-1), std::out_of_range);
+}
+
+// Deferred lines are stored at once but announced together, in one insertion; until then the
+// view sees no row of them (no index, no data), and leaving the deferred state announces them.
+TEST(ResultListModel, DeferredLinesAreAnnouncedInOneInsertion) {
+    ResultListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.Append(QStringLiteral("[0] a"));
+    model.SetDeferred(true);
+    for (const char* line : {"[1] b", "[2] c", "[3] d"}) model.Append(QString::fromUtf8(line));
+    EXPECT_EQ(model.Count(), 4);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.Line(3), QStringLiteral("[3] d")) << "stored, not yet shown";
+    EXPECT_FALSE(model.index(1).isValid());
+    model.Flush();
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 1);
+    EXPECT_EQ(inserted[1][2].toInt(), 3);
+    EXPECT_EQ(model.rowCount(), 4);
+    model.Append(QStringLiteral("[4] e"));
+    model.SetDeferred(false);
+    EXPECT_EQ(inserted.count(), 3);
+    EXPECT_EQ(model.data(model.index(4), Qt::EditRole).toString(), QStringLiteral("[4] e"));
+    // The view's indexes: one column, no children, none past the rows it was told of.
+    EXPECT_TRUE(model.index(0).isValid());
+    EXPECT_FALSE(model.index(5).isValid());
+    EXPECT_FALSE(model.index(-1).isValid());
+    EXPECT_FALSE(model.index(0, 1).isValid());
+    EXPECT_FALSE(model.index(0, 0, model.index(0)).isValid());
+    EXPECT_EQ(model.index(2).row(), 2);
 }
 
 // Shown on one row: every line break is a mark, "\r\n" one mark; the real text stays.

@@ -182,3 +182,46 @@ TEST_F(RealEngine, TheMatchTableHoldsThePlacesTheObjectsTell) {
     EXPECT_EQ(table->GroupEnd(0, 0), 1);
     EXPECT_EQ(table->GroupStart(1, 0), -1);  // "b": neither group took part
 }
+
+// The collection hands its match objects out again once released (their sub-match lists too):
+// an object still held keeps its own match, whatever is fetched meanwhile, and every reference
+// goes in the end, so that the engine's results are freed.
+TEST_F(RealEngine, RecycledResultObjectsKeepTheirMatchWhileHeld) {
+    using vantello::engine::com_server::LiveObjectCount;
+    ComPtr<IMatchCollection> matches = Regex::Create(u"(a)(x)?|b", {})->ExecuteAll(u"ab axb a");
+    ASSERT_EQ(matches->GetCount(), 5);
+    const std::u16string values[] = {u"a", u"b", u"ax", u"b", u"a"};
+
+    const IMatch* released = matches->GetItem(0).get();
+    EXPECT_EQ(matches->GetItem(1).get(), released) << "a released match is handed out again";
+
+    ComPtr<IMatch> first = matches->GetItem(0);
+    ComPtr<ISubMatches> thirdGroups = matches->GetItem(2)->GetSubMatches();
+    for (std::int32_t i = 0; i < 5; ++i) {
+        const ComPtr<IMatch> match = matches->GetItem(i);
+        EXPECT_EQ(match->GetValue(), values[i]) << i;
+        const ComPtr<ISubMatches> groups = match->GetSubMatches();
+        EXPECT_EQ(groups->GetItem(0).vt(), i % 2 == 0 ? com::VT_BSTR : com::VT_EMPTY) << i;
+        EXPECT_EQ(first->GetValue(), u"a") << "a held match is never moved";
+        EXPECT_EQ(first->GetFirstIndex(), 0);
+        EXPECT_EQ(thirdGroups->GetItem(1).ToText(), u"x") << "nor a held sub-match list";
+        EXPECT_EQ(thirdGroups->FirstIndexOf(0), 3);
+    }
+    // A match held while its sub-match list is asked for twice: two lists, both its own.
+    ComPtr<ISubMatches> once = first->GetSubMatches();
+    ComPtr<ISubMatches> twice = first->GetSubMatches();
+    EXPECT_NE(once.get(), twice.get());
+    EXPECT_EQ(twice->GetItem(0).ToText(), u"a");
+    EXPECT_THROW(twice->GetItem(2), com::EOleException) << "the engine refuses bad indexes";
+
+    matches.reset();
+    EXPECT_EQ(first->GetLength(), 1) << "a held match outlives its collection";
+    EXPECT_EQ(thirdGroups->GetItem(0).ToText(), u"a");
+    EXPECT_EQ(LiveObjectCount(), 1u) << "the engine's collection, held for its places";
+    first.reset();
+    thirdGroups.reset();
+    EXPECT_EQ(LiveObjectCount(), 1u) << "the sub-match lists still hold it";
+    once.reset();
+    twice.reset();
+    EXPECT_EQ(LiveObjectCount(), 0u);
+}
