@@ -78,6 +78,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
                        (plan_.fallback == Fallback::kBacktrackerOrPikeVm &&
                         !Backtracker::CanMemoise(program, subject.size(), limits.memo_bits));
         use_dfa_ = plan_.dfa;
+        use_reverse_anchored_ = plan_.reverse_anchored;
         use_bounds_ = plan_.bounds_dfa;
         if (plan_.line_starts) {
             // The attempts together reach at most LineWorkAllowed(n) units, each costing up to
@@ -240,6 +241,10 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         if (found) return *found;
         RefuseBeyondBound(n - from);
     }
+    if (use_reverse_anchored_) {
+        const std::optional<bool> found = SearchReverseAnchored(from, slots);
+        if (found) return *found;
+    }
     if (use_dfa_) {
         if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
         LazyDfa::Bounds bounds;
@@ -277,6 +282,45 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
     return SearchBacktracking(from, slots);
 }
 
+std::optional<bool> Searcher::SearchReverseAnchored(std::size_t from,
+                                                    std::span<std::int32_t> slots) {
+    const std::size_t n = subject_.size();
+    if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
+    LazyDfa::Bounds bounds;
+    switch (dfa_->dfa().FindEndingAtTextEnd(subject_, from, bounds)) {
+        case LazyDfa::Outcome::kNoMatch:
+            return false;
+        case LazyDfa::Outcome::kGaveUp:
+            // Its states outgrew the cache: the DFA is dropped, as when a forward pass gives up.
+            use_reverse_anchored_ = false;
+            use_dfa_ = false;
+            dfa_gave_up_ = true;
+            dfa_->MarkGaveUp();
+            RefuseBeyondBound(n - from);
+            return std::nullopt;
+        case LazyDfa::Outcome::kFound:
+            break;
+    }
+    // A reverse scan ends at a real start: a match runs from there to the text's end.
+    if (plan_.captures == SpanFiller::kNone) {
+        VANTELLO_ENGINE_CHECK(bounds.end == n && SpanMatches(bounds.start, n));
+        slots[0] = std::int32_t(bounds.start);
+        slots[1] = std::int32_t(n);
+        return true;
+    }
+    const bool found =
+        CapturesOnSpan(program_, span_captures_, bounds.start, n, bounds.stop, slots);
+    VANTELLO_ENGINE_CHECK(found && std::size_t(slots[0]) == bounds.start &&
+                          std::size_t(slots[1]) == n);
+    return found;
+}
+
+bool Searcher::SpanMatches(std::size_t start, std::size_t end) const {
+    SpanCaptures captures(program_);
+    std::vector<std::int32_t> slots(program_.SlotCount());
+    return captures.MatchAt(subject_, start, end, slots);
+}
+
 std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int32_t> slots) {
     const Program& bounds_program = *program_.bounds_program;
     if (!bounds_dfa_) {
@@ -288,6 +332,7 @@ std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int3
     }
     LazyDfa::Bounds bounds;
     switch (bounds_dfa_->dfa().Find(subject_, from, bounds, [this](std::size_t at) {
+        if (program_.facts.anchored_start) return NextCandidate(at);
         return bounds_prefilter_->NextCandidate(at);
     })) {
         case LazyDfa::Outcome::kNoMatch:
