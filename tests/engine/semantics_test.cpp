@@ -791,7 +791,8 @@ TEST(TrailingLookahead, OnlyLookaheadsAtTheEndGetABoundsProgram) {
                                          {u"a(?=b(?=c))", 0, false},
                                          {u"a(?=b)(?=c)", 0, false},
                                          {u"(a)\\1(?=b)", 0, false},
-                                         {u"^a(?=b)", 0, false},
+                                         // The DFA runs ^ without Multiline too.
+                                         {u"^a(?=b)", 0, true},
                                          {u"a(?=(?:b?)*)", 0, false},
                                          {u"\\w+", 0, false}}) {
         const Pattern re = Pattern::Compile(r.pattern, r.flags);
