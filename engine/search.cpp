@@ -193,7 +193,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
     const LiteralFacts& facts = program_.facts;
     const std::size_t n = subject_.size();
     if (n - from < facts.min_length) return false;
-    if (facts.anchored_start && from > 0) return false;
+    if (facts.anchored_start && NextCandidate(from) != 0) return false;
     switch (plan_.direct) {
         case DirectFinder::kNone:
             break;

@@ -80,12 +80,19 @@ class Searcher {
     // The inner literal's next candidate where it applies, else the prefilter's next candidate
     // that the window filter (if any) lets through.
     std::size_t NextCandidate(std::size_t from) const {
-        // Anchored at the text's start: position 0 is the only candidate.
-        if (program_.facts.anchored_start) return from == 0 ? 0 : std::u16string_view::npos;
+        // Anchored at the text's start: position 0 is the only candidate, and not even that
+        // when the text does not begin with a unit that every match begins with.
+        if (program_.facts.anchored_start) return from == 0 && StartIsCandidate() ? 0 : kNone;
         if (inner_scan_) return inner_scan_->NextCandidate(from);
         return window_filter_ ? NextFilteredCandidate(from) : prefilter_.NextCandidate(from);
     }
     std::size_t NextFilteredCandidate(std::size_t from) const;
+    bool StartIsCandidate() const {
+        const LiteralFacts& facts = program_.facts;
+        return !facts.has_first_units ||
+               (!subject_.empty() && facts.first_units.Contains(subject_[0]));
+    }
+    static constexpr std::size_t kNone = std::u16string_view::npos;
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
     bool SearchOnePass(std::size_t from, std::span<std::int32_t> slots);
