@@ -285,9 +285,24 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
 std::optional<bool> Searcher::SearchReverseAnchored(std::size_t from,
                                                     std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
+    // Every match starts at a candidate. Where the prefilter is a vector scan (a fraction of a
+    // cycle per unit), its first candidate bounds the reverse pass, which then reads no more
+    // than a forward search from that candidate would; no candidate, no match.
+    std::size_t lowest = from;
+    switch (plan_.prefilter) {
+        case Prefilter::Kind::kPrefix:
+        case Prefilter::Kind::kFoldedPrefix:
+        case Prefilter::Kind::kLiteralSet:
+        case Prefilter::Kind::kUnits:
+            lowest = NextCandidate(from);
+            if (lowest == kNone || lowest > n) return false;
+            break;
+        default:
+            break;
+    }
     if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
     LazyDfa::Bounds bounds;
-    switch (dfa_->dfa().FindEndingAtTextEnd(subject_, from, bounds)) {
+    switch (dfa_->dfa().FindEndingAtTextEnd(subject_, lowest, bounds)) {
         case LazyDfa::Outcome::kNoMatch:
             return false;
         case LazyDfa::Outcome::kGaveUp:
