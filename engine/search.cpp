@@ -23,6 +23,10 @@
 namespace vantello::engine {
 namespace {
 
+// Units the reverse pass of a pattern anchored at the text's end reads before it asks the
+// prefilter for the first candidate start (SearchReverseAnchored).
+constexpr std::size_t kReverseWindow = 4096;
+
 // Steps after which a search with backreferences starts its keyed memo: most such searches
 // (`\b(\w+)\s+\1\b` on prose) take a few steps per unit and run faster without it.
 std::uint64_t KeyedMemoAfter(std::size_t length) {
@@ -285,24 +289,33 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
 std::optional<bool> Searcher::SearchReverseAnchored(std::size_t from,
                                                     std::span<std::int32_t> slots) {
     const std::size_t n = subject_.size();
-    // Every match starts at a candidate. Where the prefilter is a vector scan (a fraction of a
-    // cycle per unit), its first candidate bounds the reverse pass, which then reads no more
-    // than a forward search from that candidate would; no candidate, no match.
-    std::size_t lowest = from;
+    // The reverse pass stops where no match can start any more, often a few units back. Where
+    // it reads further and the prefilter is a vector scan (a fraction of a cycle per unit), the
+    // first candidate start bounds it: it then reads no more than a forward search from that
+    // candidate would (plus the window read once already); no candidate, no match.
+    bool scan_prefilter = false;
     switch (plan_.prefilter) {
         case Prefilter::Kind::kPrefix:
         case Prefilter::Kind::kFoldedPrefix:
         case Prefilter::Kind::kLiteralSet:
         case Prefilter::Kind::kUnits:
-            lowest = NextCandidate(from);
-            if (lowest == kNone || lowest > n) return false;
+            scan_prefilter = true;
             break;
         default:
             break;
     }
+    const std::size_t window_low =
+        scan_prefilter && n - from > kReverseWindow ? n - kReverseWindow : from;
     if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
     LazyDfa::Bounds bounds;
-    switch (dfa_->dfa().FindEndingAtTextEnd(subject_, lowest, bounds)) {
+    LazyDfa::Outcome outcome = dfa_->dfa().FindEndingAtTextEnd(subject_, window_low, bounds);
+    if (outcome != LazyDfa::Outcome::kGaveUp && window_low > from && bounds.reached == window_low) {
+        const std::size_t lowest = NextCandidate(from);
+        if (lowest == kNone || lowest > n) return false;
+        if (lowest < window_low)
+            outcome = dfa_->dfa().FindEndingAtTextEnd(subject_, lowest, bounds);
+    }
+    switch (outcome) {
         case LazyDfa::Outcome::kNoMatch:
             return false;
         case LazyDfa::Outcome::kGaveUp:

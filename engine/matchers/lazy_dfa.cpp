@@ -602,7 +602,8 @@ LazyDfa::Outcome LazyDfa::FindEndingAtTextEnd(std::u16string_view text, std::siz
     bounds.end = text.size();
     bounds.stop = text.size();
     std::size_t start = std::u16string_view::npos;
-    if (ReverseScan(text, from, bounds, start) == Outcome::kGaveUp) return Outcome::kGaveUp;
+    if (ReverseScan(text, from, bounds, start, &bounds.reached) == Outcome::kGaveUp)
+        return Outcome::kGaveUp;
     if (start == std::u16string_view::npos) return Outcome::kNoMatch;
     bounds.start = start;
     return Outcome::kFound;
@@ -610,7 +611,8 @@ LazyDfa::Outcome LazyDfa::FindEndingAtTextEnd(std::u16string_view text, std::siz
 
 // The loop leaves only for unknown transitions and the empty state.
 LazyDfa::Outcome LazyDfa::ReverseScan(std::u16string_view text, std::size_t from,
-                                      const Bounds& bounds, std::size_t& start) {
+                                      const Bounds& bounds, std::size_t& start,
+                                      std::size_t* reached) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const char16_t* const units = text.data();
     const std::uint8_t* const class_of = class_of_.data();
@@ -652,6 +654,7 @@ LazyDfa::Outcome LazyDfa::ReverseScan(std::u16string_view text, std::size_t from
         }
     }
     steps_ += last_end - q;
+    if (reached) *reached = q;
     return Outcome::kFound;
 }
 

@@ -40,7 +40,8 @@ class LazyDfa {
     struct Bounds {
         std::size_t start = 0;
         std::size_t end = 0;
-        std::size_t stop = 0;  // no path of the winning start reads a unit at or after this
+        std::size_t stop = 0;     // no path of the winning start reads a unit at or after this
+        std::size_t reached = 0;  // FindEndingAtTextEnd: where its reverse pass stopped
     };
     // The leftmost-first match starting at or after `from`. `next_candidate(at)` gives the first
     // position >= at where a match may start (npos: none); it is used while no thread is alive.
@@ -50,8 +51,9 @@ class LazyDfa {
 
     // For programs whose every match ends at the text's end: the leftmost match starting at or
     // after `from`, by the reverse pass alone, run from the text's end back to where no match
-    // can start any more (at most to `from`). Every match ends there, so the leftmost start of
-    // one is the leftmost-first match's start. kGaveUp as Find.
+    // can start any more (at most to `from`; bounds.reached says where it stopped). Every match
+    // ends there, so the leftmost start of one is the leftmost-first match's start. kGaveUp as
+    // Find.
     Outcome FindEndingAtTextEnd(std::u16string_view text, std::size_t from, Bounds& bounds);
 
     // Units scanned plus, per transition computed, the threads of the states it joins (what
@@ -116,7 +118,7 @@ class LazyDfa {
     // The reverse pass from bounds.end down to `from`: the smallest start there of a match
     // ending at bounds.end, npos when there is none.
     Outcome ReverseScan(std::u16string_view text, std::size_t from, const Bounds& bounds,
-                        std::size_t& start);
+                        std::size_t& start, std::size_t* reached = nullptr);
     void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before,
                  std::uint8_t after);
     void Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out);
