@@ -23,6 +23,10 @@
 namespace vantello::engine {
 namespace {
 
+// Units the reverse pass of a pattern anchored at the text's end reads before it asks the
+// prefilter for the first candidate start (SearchReverseAnchored).
+constexpr std::size_t kReverseWindow = 4096;
+
 // Steps after which a search with backreferences starts its keyed memo: most such searches
 // (`\b(\w+)\s+\1\b` on prose) take a few steps per unit and run faster without it.
 std::uint64_t KeyedMemoAfter(std::size_t length) {
@@ -82,6 +86,7 @@ Searcher::Searcher(const Program& program, std::u16string_view subject, MatcherC
                        (plan_.fallback == Fallback::kBacktrackerOrPikeVm &&
                         !Backtracker::CanMemoise(program, subject.size(), limits.memo_bits));
         use_dfa_ = plan_.dfa;
+        use_reverse_anchored_ = plan_.reverse_anchored;
         use_bounds_ = plan_.bounds_dfa;
         if (plan_.line_starts) {
             // The attempts together reach at most LineWorkAllowed(n) units, each costing up to
@@ -199,7 +204,7 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
     const LiteralFacts& facts = program_.facts;
     const std::size_t n = subject_.size();
     if (n - from < facts.min_length) return false;
-    if (facts.anchored_start && from > 0) return false;
+    if (facts.anchored_start && NextCandidate(from) != 0) return false;
     switch (plan_.direct) {
         case DirectFinder::kNone:
             break;
@@ -247,6 +252,10 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
         if (found) return *found;
         RefuseBeyondBound(n - from);
     }
+    if (use_reverse_anchored_) {
+        const std::optional<bool> found = SearchReverseAnchored(from, slots);
+        if (found) return *found;
+    }
     if (use_dfa_) {
         if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
         LazyDfa::Bounds bounds;
@@ -284,6 +293,69 @@ bool Searcher::SearchFrom(std::size_t from, std::span<std::int32_t> slots) {
     return SearchBacktracking(from, slots);
 }
 
+std::optional<bool> Searcher::SearchReverseAnchored(std::size_t from,
+                                                    std::span<std::int32_t> slots) {
+    const std::size_t n = subject_.size();
+    // The reverse pass stops where no match can start any more, often a few units back. Where
+    // it reads further and the prefilter is a vector scan (a fraction of a cycle per unit), the
+    // first candidate start bounds it: it then reads no more than a forward search from that
+    // candidate would (plus the window read once already); no candidate, no match.
+    bool scan_prefilter = false;
+    switch (plan_.prefilter) {
+        case Prefilter::Kind::kPrefix:
+        case Prefilter::Kind::kFoldedPrefix:
+        case Prefilter::Kind::kLiteralSet:
+        case Prefilter::Kind::kUnits:
+            scan_prefilter = true;
+            break;
+        default:
+            break;
+    }
+    const std::size_t window_low =
+        scan_prefilter && n - from > kReverseWindow ? n - kReverseWindow : from;
+    if (!dfa_) dfa_.emplace(program_, limits_.dfa_cache_bytes);
+    LazyDfa::Bounds bounds;
+    LazyDfa::Outcome outcome = dfa_->dfa().FindEndingAtTextEnd(subject_, window_low, bounds);
+    if (outcome != LazyDfa::Outcome::kGaveUp && window_low > from && bounds.reached == window_low) {
+        const std::size_t lowest = NextCandidate(from);
+        if (lowest == kNone || lowest > n) return false;
+        if (lowest < window_low)
+            outcome = dfa_->dfa().FindEndingAtTextEnd(subject_, lowest, bounds);
+    }
+    switch (outcome) {
+        case LazyDfa::Outcome::kNoMatch:
+            return false;
+        case LazyDfa::Outcome::kGaveUp:
+            // Its states outgrew the cache: the DFA is dropped, as when a forward pass gives up.
+            use_reverse_anchored_ = false;
+            use_dfa_ = false;
+            dfa_gave_up_ = true;
+            dfa_->MarkGaveUp();
+            RefuseBeyondBound(n - from);
+            return std::nullopt;
+        case LazyDfa::Outcome::kFound:
+            break;
+    }
+    // A reverse scan ends at a real start: a match runs from there to the text's end.
+    if (plan_.captures == SpanFiller::kNone) {
+        VANTELLO_ENGINE_CHECK(bounds.end == n && SpanMatches(bounds.start, n));
+        slots[0] = std::int32_t(bounds.start);
+        slots[1] = std::int32_t(n);
+        return true;
+    }
+    const bool found =
+        CapturesOnSpan(program_, span_captures_, bounds.start, n, bounds.stop, slots);
+    VANTELLO_ENGINE_CHECK(found && std::size_t(slots[0]) == bounds.start &&
+                          std::size_t(slots[1]) == n);
+    return found;
+}
+
+bool Searcher::SpanMatches(std::size_t start, std::size_t end) const {
+    SpanCaptures captures(program_);
+    std::vector<std::int32_t> slots(program_.SlotCount());
+    return captures.MatchAt(subject_, start, end, slots);
+}
+
 std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int32_t> slots) {
     const Program& bounds_program = *program_.bounds_program;
     if (!bounds_dfa_) {
@@ -295,6 +367,7 @@ std::optional<bool> Searcher::SearchBounds(std::size_t from, std::span<std::int3
     }
     LazyDfa::Bounds bounds;
     switch (bounds_dfa_->dfa().Find(subject_, from, bounds, [this](std::size_t at) {
+        if (program_.facts.anchored_start) return NextCandidate(at);
         return bounds_prefilter_->NextCandidate(at);
     })) {
         case LazyDfa::Outcome::kNoMatch:

@@ -81,11 +81,20 @@ class Searcher {
     // The inner literal's next candidate where it applies, else the prefilter's next candidate
     // that the window filter (if any) lets through.
     std::size_t NextCandidate(std::size_t from) const {
+        // Anchored at the text's start: position 0 is the only candidate, and not even that
+        // when the text does not begin with a unit that every match begins with.
+        if (program_.facts.anchored_start) return from == 0 && StartIsCandidate() ? 0 : kNone;
         if (inner_scan_) return inner_scan_->NextCandidate(from);
         if (required_scan_) return required_scan_->NextCandidate(from);
         return window_filter_ ? NextFilteredCandidate(from) : prefilter_.NextCandidate(from);
     }
     std::size_t NextFilteredCandidate(std::size_t from) const;
+    bool StartIsCandidate() const {
+        const LiteralFacts& facts = program_.facts;
+        return !facts.has_first_units ||
+               (!subject_.empty() && facts.first_units.Contains(subject_[0]));
+    }
+    static constexpr std::size_t kNone = std::u16string_view::npos;
     bool SearchFrom(std::size_t from, std::span<std::int32_t> slots);
     bool SearchBacktracking(std::size_t from, std::span<std::int32_t> slots);
     bool SearchOnePass(std::size_t from, std::span<std::int32_t> slots);
@@ -105,6 +114,11 @@ class Searcher {
     bool CapturesOnSpan(const Program& program, std::unique_ptr<SpanCaptures>& captures,
                         std::size_t start, std::size_t end, std::size_t stop,
                         std::span<std::int32_t> slots);
+    // Patterns whose every match ends at the text's end (SearchPlan::reverse_anchored): the
+    // DFA's reverse pass from there. Empty when the DFA gave up: the matchers below go on.
+    std::optional<bool> SearchReverseAnchored(std::size_t from, std::span<std::int32_t> slots);
+    // Whether a match of the program starts at `start` and ends at `end` (for the checks).
+    bool SpanMatches(std::size_t start, std::size_t end) const;
     // Patterns whose lookaheads all stand at their end (Program::bounds_program). Empty when its
     // DFA gave up: the matchers below go on.
     std::optional<bool> SearchBounds(std::size_t from, std::span<std::int32_t> slots);
@@ -134,6 +148,7 @@ class Searcher {
     bool use_bounds_ = false;
     bool use_pike_vm_ = false;  // the fallback, for this subject's length
     bool use_dfa_ = false;
+    bool use_reverse_anchored_ = false;
     bool use_line_starts_ = false;        // see SearchLineStarts
     std::size_t line_window_ = 0;         // units one line-start attempt may read
     std::uint64_t line_work_ = 0;         // units the line-start attempts reached, all together

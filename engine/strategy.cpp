@@ -3,7 +3,8 @@
 // Backtracker::CanMemoise, PikeVm::Supports), this file says which should, and Searcher
 // (search.cpp) executes the plan:
 //   1. Facts first (literal_facts.cpp): a match shorter than the minimum length cannot fit; a
-//      pattern anchored at ^ (without Multiline) is tried at position 0 only.
+//      pattern anchored at ^ (without Multiline) is tried at position 0 only, with no prefilter
+//      (which would scan the whole text for later candidates).
 //   2. Skip ahead to candidate starts with the prefilter (prefilter.h: no false negatives,
 //      every match starts at a candidate). In automatic searches two filters narrow it: the
 //      window filter drops candidates whose window lacks a required later literal
@@ -22,8 +23,12 @@
 //        for the first long enough run of the class (class_run.h); literals held to Multiline
 //        line starts or ends (^abc|abc$) by testing each candidate's
 //        anchors and units (anchored_literals.h), until those tests compare too many units;
-//      - programs the lazy DFA accepts (no lookaheads, backreferences, empty-iteration checks or
-//        ^ and $ without Multiline; \b, \B and Multiline ^ and $ are fine, lazy_dfa.h): the DFA
+//      - programs whose every match ends at the text's end ($ without Multiline on every path
+//        to Match), when the DFA takes them: its reverse pass from the text's end finds the
+//        leftmost start (every match ends there), captures are filled on that span; no forward
+//        pass reads the text. When the DFA gives up, the matchers below go on.
+//      - programs the lazy DFA accepts (no lookaheads, backreferences or empty-iteration checks;
+//        \b, \B, ^ and $ are fine, lazy_dfa.h): the DFA
 //        finds the match bounds (forward pass for the end, reverse pass for the start); with
 //        capturing groups a bounded backtracker with a visited bit per state (span_captures.h)
 //        then runs on that span only (or the Pike VM when even the span is too long for its
@@ -63,6 +68,7 @@
 #include "engine/strategy.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/check.h"
 #include "engine/matchers/pike_vm.h"
@@ -134,6 +140,39 @@ double PrefilterCost(const LiteralFacts& facts, Prefilter::Kind kind) {
     return 0;
 }
 
+// Whether every match ends at the text's end: no path from the entry reaches Match without
+// passing a $ without Multiline, after which nothing can consume. Programs the lazy DFA takes
+// only (no lookahead whose body could hold that $, no backreference).
+bool EveryMatchEndsAtTextEnd(const Program& program) {
+    if (!program.dfa_supported) return false;
+    std::vector<bool> seen(program.code.size(), false);
+    std::vector<std::uint32_t> pending{0};
+    while (!pending.empty()) {
+        const std::uint32_t pc = pending.back();
+        pending.pop_back();
+        if (seen[pc]) continue;
+        seen[pc] = true;
+        const Inst& in = program.code[pc];
+        switch (in.op) {
+            case Opcode::kMatch:
+                return false;
+            case Opcode::kLineEnd:
+                break;  // the path ends at the text's end
+            case Opcode::kSplit:
+                pending.push_back(in.a);
+                pending.push_back(in.b);
+                break;
+            case Opcode::kJump:
+                pending.push_back(in.a);
+                break;
+            default:
+                pending.push_back(pc + 1);
+                break;
+        }
+    }
+    return true;
+}
+
 // What a plan may hold for its program: each step only where its analysis exists and its
 // matcher takes the program.
 bool Consistent(const SearchPlan& plan, const Program& program) {
@@ -143,6 +182,7 @@ bool Consistent(const SearchPlan& plan, const Program& program) {
     if (plan.required_literal && (!program.required_literal || plan.inner_literal)) return false;
     if (plan.anchored_literals && !program.anchored_literals) return false;
     if (plan.dfa && !program.dfa_supported) return false;
+    if (plan.reverse_anchored && (!plan.dfa || !EveryMatchEndsAtTextEnd(program))) return false;
     if (plan.bounds_dfa && !program.bounds_program) return false;
     if (plan.line_starts && (!plan.dfa || !program.line_plan)) return false;
     if ((plan.captures == SpanFiller::kNone) != (program.group_count == 0) && plan.dfa)
@@ -181,14 +221,19 @@ Prefilter::Kind ChoosePrefilter(const LiteralFacts& facts) {
 SearchPlan PlanSearch(const Program& program, MatcherChoice choice) {
     const bool automatic = choice == MatcherChoice::kAuto;
     SearchPlan plan;
-    plan.prefilter = ChoosePrefilter(program.facts);
+    // A pattern anchored at the text's start (^ without Multiline) has one candidate, position
+    // 0, which the search tries as it is: a prefilter or an inner literal would scan the whole
+    // text for later candidates that never start a match, so the search would cost time in
+    // proportion to the text instead of one attempt.
+    const bool one_candidate = program.facts.anchored_start;
+    plan.prefilter = one_candidate ? Prefilter::Kind::kNone : ChoosePrefilter(program.facts);
     const Prefilter::Kind kind = plan.prefilter;
     // The filters and direct finders serve automatic searches only: forced matchers run without
     // them, so the tests that compare those with the automatic search check these too.
     if (automatic) {
         plan.window_filter = kind != Prefilter::Kind::kNone && program.window_filter != nullptr;
         // In place of a prefilter that would test every unit.
-        plan.inner_literal = program.inner_literal != nullptr &&
+        plan.inner_literal = program.inner_literal != nullptr && !one_candidate &&
                              (kind == Prefilter::Kind::kNone || kind == Prefilter::Kind::kPairs ||
                               kind == Prefilter::Kind::kTable);
         plan.direct = ChooseDirectFinder(program, kind);
@@ -213,6 +258,11 @@ SearchPlan PlanSearch(const Program& program, MatcherChoice choice) {
         plan.dfa = program.dfa_supported && (automatic || choice == MatcherChoice::kDfa);
         plan.bounds_dfa = automatic && program.bounds_program != nullptr;
         plan.line_starts = plan.dfa && automatic && program.line_plan != nullptr;
+        // Every match ends at the text's end: one reverse pass from there reads only as far back
+        // as a match can start, where the forward search would read the text up to its end (a
+        // pattern also anchored at the start keeps its single forward attempt).
+        plan.reverse_anchored = plan.dfa && automatic && !program.facts.anchored_start &&
+                                EveryMatchEndsAtTextEnd(program);
         // The captures of the DFA's matches: the one-pass table where the program has one (a
         // forced DFA keeps the bounded backtracker, which the tests then cover).
         if (program.group_count > 0)

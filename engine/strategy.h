@@ -59,6 +59,9 @@ struct SearchPlan {
     bool line_starts = false;        // the captures' matcher at candidate line starts
     bool bounds_dfa = false;         // Program::bounds_program's DFA and captures
     bool dfa = false;                // the lazy DFA finds the bounds
+    // Every match ends at the text's end: the DFA's reverse pass from there finds the start
+    // (LazyDfa::FindEndingAtTextEnd), before the forward search it falls back to.
+    bool reverse_anchored = false;
     SpanFiller captures = SpanFiller::kNone;
     Fallback fallback = Fallback::kBacktracker;
     // Backreferences: the backtracker keys its memo by captures from the first step, instead of

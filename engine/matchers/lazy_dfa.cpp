@@ -11,8 +11,9 @@
 // position >= the search start where the entry's closure meets that set is the match start: no
 // match starts before the leftmost-first one, and that one ends at the end found.
 //
-// Assertions (\b, \B, Multiline ^ and $), as RE2 and Rust's regex do for \b: a forward state
-// records what the unit before its position is (word, line break or start, other), so ^ is
+// Assertions (\b, \B, ^ and $), as RE2 and Rust's regex do for \b: a forward state records
+// what the unit before its position is (word, line break, other, or none: the text's start, the
+// one context where ^ without Multiline holds; the text's end is the same for $), so ^ is
 // decided in the closure; \b, \B and $ also need the unit after the position, so the closure
 // keeps them as pending threads, decided when the next unit is stepped over (or at the end of
 // the text) before the consuming threads advance. A Match reached that way ended one unit back
@@ -49,7 +50,8 @@ std::set<std::uint32_t> ClassBoundaries(const Program& p) {
         b.insert(hi + 1);
     };
     for (const Inst& in : p.code) {
-        if (IsAssertion(in.op)) {
+        // ^ and $ without Multiline look at the text's bounds only, no unit.
+        if (IsAssertion(in.op) && in.op != Opcode::kLineStart && in.op != Opcode::kLineEnd) {
             range('0', '9');
             range('A', 'Z');
             range('_', '_');
@@ -82,6 +84,8 @@ bool LazyDfa::Supports(const Program& p) {
             case Opcode::kGroupEnd:
             case Opcode::kWordBoundary:
             case Opcode::kNotWordBoundary:
+            case Opcode::kLineStart:
+            case Opcode::kLineEnd:
             case Opcode::kLineStartMulti:
             case Opcode::kLineEndMulti:
             case Opcode::kMatch:
@@ -175,13 +179,17 @@ void LazyDfa::Closure(std::uint32_t start, std::vector<std::uint32_t>& out, std:
             case Opcode::kGroupEnd:
                 stack_.push_back(pc + 1);
                 break;
-            case Opcode::kLineStartMulti:
-                if (before == kLine) stack_.push_back(pc + 1);
+            case Opcode::kLineStart:
+                if (before == kText) stack_.push_back(pc + 1);
                 break;
+            case Opcode::kLineStartMulti:
+                if (before == kLine || before == kText) stack_.push_back(pc + 1);
+                break;
+            case Opcode::kLineEnd:
             case Opcode::kLineEndMulti:
                 if (after == kPending) {
                     out.push_back(pc);
-                } else if (after == kLine) {
+                } else if (after == kText || (after == kLine && in.op == Opcode::kLineEndMulti)) {
                     stack_.push_back(pc + 1);
                 }
                 break;
@@ -263,7 +271,7 @@ bool LazyDfa::MatchesAtEnd(std::int32_t state) {
     std::uint8_t& known = forward_.resolved[std::size_t(state) * kContexts];
     if (known == 0) {
         std::vector<std::uint32_t> resolved;
-        Resolve(state, kLine, resolved);
+        Resolve(state, kText, resolved);
         known = 1;
         for (std::uint32_t pc : resolved)
             if (program_.code[pc].op == Opcode::kMatch) known = 2;
@@ -577,16 +585,41 @@ LazyDfa::Outcome LazyDfa::Find(std::u16string_view text, std::size_t from, Bound
     return Reverse(text, from, bounds);
 }
 
-// Reverse: the smallest start >= from of a match ending at bounds.end. The loop leaves only
-// for unknown transitions and the empty state.
+// Reverse: the smallest start >= from of a match ending at bounds.end.
 LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bounds& bounds) {
+    std::size_t start = std::u16string_view::npos;
+    if (ReverseScan(text, from, bounds, start) == Outcome::kGaveUp) return Outcome::kGaveUp;
+    // The forward pass saw a match ending at bounds.end, so some start of it lies in [from, end].
+    VANTELLO_ENGINE_CHECK(start != std::u16string_view::npos);
+    if (start == std::u16string_view::npos)
+        return Outcome::kGaveUp;  // without checks: let another matcher decide
+    bounds.start = start;
+    return Outcome::kFound;
+}
+
+LazyDfa::Outcome LazyDfa::FindEndingAtTextEnd(std::u16string_view text, std::size_t from,
+                                              Bounds& bounds) {
+    bounds.end = text.size();
+    bounds.stop = text.size();
+    std::size_t start = std::u16string_view::npos;
+    if (ReverseScan(text, from, bounds, start, &bounds.reached) == Outcome::kGaveUp)
+        return Outcome::kGaveUp;
+    if (start == std::u16string_view::npos) return Outcome::kNoMatch;
+    bounds.start = start;
+    return Outcome::kFound;
+}
+
+// The loop leaves only for unknown transitions and the empty state.
+LazyDfa::Outcome LazyDfa::ReverseScan(std::u16string_view text, std::size_t from,
+                                      const Bounds& bounds, std::size_t& start,
+                                      std::size_t* reached) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const char16_t* const units = text.data();
     const std::uint8_t* const class_of = class_of_.data();
     const std::size_t last_end = bounds.end;
     const std::uint8_t after_end = !has_assertions_ ? kOther
                                    : last_end == text.size()
-                                       ? kLine
+                                       ? kText
                                        : context_of_class_[class_of[units[last_end]]];
     if (reverse_start_[after_end] == kUnknown) {
         const std::uint32_t match_pc = std::uint32_t(program_.code.size() - 1);
@@ -595,7 +628,7 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
         reverse_start_[after_end] = id;
     }
     const std::int32_t first = reverse_start_[after_end];
-    std::size_t start = AcceptsAt(first, ContextBefore(text, last_end)) ? last_end : npos;
+    start = AcceptsAt(first, ContextBefore(text, last_end)) ? last_end : npos;
     // Unsigned offsets, as in the forward loop.
     std::size_t r = std::uint32_t(reverse_.row[std::size_t(first)]);
     const std::int32_t* table = reverse_.next.data();
@@ -621,10 +654,7 @@ LazyDfa::Outcome LazyDfa::Reverse(std::u16string_view text, std::size_t from, Bo
         }
     }
     steps_ += last_end - q;
-    // The forward pass saw a match ending at last_end, so some start of it lies in [from, end].
-    VANTELLO_ENGINE_CHECK(start != npos);
-    if (start == npos) return Outcome::kGaveUp;  // without checks: let another matcher decide
-    bounds.start = start;
+    if (reached) *reached = q;
     return Outcome::kFound;
 }
 

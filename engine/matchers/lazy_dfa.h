@@ -1,10 +1,10 @@
 // A lazy DFA over UTF-16 code units that finds the bounds of the leftmost-first match: a forward
 // pass finds where the match ends, a reverse pass from that end finds where it starts. States are
 // built on demand and cached per search session, up to a memory cap. Programs made of consuming
-// instructions, Split, Jump, group marks, \b, \B and Multiline ^ and $ are accepted (no
-// lookaheads, backreferences, empty-iteration checks or ^ and $ without Multiline): see
-// Supports(). Captures are filled afterwards by another matcher on the found span (search.cpp).
-// Tested by tests/engine/semantics_test.cpp (forced on) and linearity_test.cpp.
+// instructions, Split, Jump, group marks, \b, \B, ^ and $ are accepted (no lookaheads,
+// backreferences or empty-iteration checks): see Supports(). Captures are filled afterwards by
+// another matcher on the found span (search.cpp). Tested by tests/engine/semantics_test.cpp (forced
+// on) and linearity_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,8 @@ class LazyDfa {
     struct Bounds {
         std::size_t start = 0;
         std::size_t end = 0;
-        std::size_t stop = 0;  // no path of the winning start reads a unit at or after this
+        std::size_t stop = 0;     // no path of the winning start reads a unit at or after this
+        std::size_t reached = 0;  // FindEndingAtTextEnd: where its reverse pass stopped
     };
     // The leftmost-first match starting at or after `from`. `next_candidate(at)` gives the first
     // position >= at where a match may start (npos: none); it is used while no thread is alive.
@@ -48,17 +49,25 @@ class LazyDfa {
     Outcome Find(std::u16string_view text, std::size_t from, Bounds& bounds,
                  const std::function<std::size_t(std::size_t)>& next_candidate);
 
+    // For programs whose every match ends at the text's end: the leftmost match starting at or
+    // after `from`, by the reverse pass alone, run from the text's end back to where no match
+    // can start any more (at most to `from`; bounds.reached says where it stopped). Every match
+    // ends there, so the leftmost start of one is the leftmost-first match's start. kGaveUp as
+    // Find.
+    Outcome FindEndingAtTextEnd(std::u16string_view text, std::size_t from, Bounds& bounds);
+
     // Units scanned plus, per transition computed, the threads of the states it joins (what
     // building it costs); for the step counter.
     std::uint64_t steps() const noexcept { return steps_; }
 
   private:
     static constexpr std::int32_t kUnknown = -1;
-    // What the assertions need to know about a unit next to a position: kOther, kWord (\w), or
-    // kLine (\n, \r; also the text's start or end).
-    static constexpr std::uint8_t kOther = 0, kWord = 1, kLine = 2;
-    static constexpr std::uint8_t kContexts = 3;
-    static constexpr std::uint8_t kPending = 3;  // the unit after is not known yet
+    // What the assertions need to know about a unit next to a position: kOther, kWord (\w),
+    // kLine (\n, \r), or kText (no unit: the text's start or end, where ^ and $ hold with or
+    // without Multiline).
+    static constexpr std::uint8_t kOther = 0, kWord = 1, kLine = 2, kText = 3;
+    static constexpr std::uint8_t kContexts = 4;
+    static constexpr std::uint8_t kPending = 4;  // the unit after is not known yet
     // A transition is the offset of the target's row in `next`. A state's row starts at
     // id x stride_ + its tag, so the low four bits of a transition say what the target needs
     // and the value indexes the target's row as it is: the scan loops read one entry per unit.
@@ -106,6 +115,10 @@ class LazyDfa {
     void FindAccel(std::int32_t state);
     std::int32_t ReverseStep(std::int32_t state, std::uint32_t cls);
     Outcome Reverse(std::u16string_view text, std::size_t from, Bounds& bounds);
+    // The reverse pass from bounds.end down to `from`: the smallest start there of a match
+    // ending at bounds.end, npos when there is none.
+    Outcome ReverseScan(std::u16string_view text, std::size_t from, const Bounds& bounds,
+                        std::size_t& start, std::size_t* reached = nullptr);
     void Closure(std::uint32_t pc, std::vector<std::uint32_t>& out, std::uint8_t before,
                  std::uint8_t after);
     void Resolve(std::int32_t state, std::uint8_t after, std::vector<std::uint32_t>& out);
@@ -116,7 +129,7 @@ class LazyDfa {
     void CountAccelSkip(std::size_t at, std::size_t stop);
     std::uint8_t ContextBefore(std::u16string_view text, std::size_t pos) const {
         return !has_assertions_ ? kOther
-               : pos == 0       ? kLine
+               : pos == 0       ? kText
                                 : context_of_class_[class_of_[text[pos - 1]]];
     }
 
@@ -149,8 +162,10 @@ class LazyDfa {
     };
     std::vector<Accel> accel_;
     std::vector<UnitRanges> accel_ranges_;
-    std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // row offsets
-    std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown};  // ids
+    static_assert(kContexts == 4, "one kUnknown per context below");
+    std::int32_t forward_start_[kContexts] = {kUnknown, kUnknown, kUnknown,
+                                              kUnknown};  // row offsets
+    std::int32_t reverse_start_[kContexts] = {kUnknown, kUnknown, kUnknown, kUnknown};  // ids
     // Whether next_candidate is asked at start states: it stops when its skips are too short to
     // pay for the calls (the scan loop then runs through start states) and is asked again after
     // a stretch of text, or when a search starts at 0 or before the previous one (a new search).

@@ -49,6 +49,7 @@ bool ContinuationStarts(const Program& program, std::uint32_t pc, std::vector<Un
                 units.emplace_back(u'\n', u'\n');
                 units.emplace_back(u'\r', u'\r');
                 break;
+            case Opcode::kLineEnd:  // holds at the text's end only, which ends the match too
             case Opcode::kMatch:
                 if (open_end) return false;
                 break;
@@ -344,6 +345,8 @@ std::optional<SpanCaptures::Outcome> SpanCaptures::RunOnce(std::u16string_view s
                     set_value(2 * in.a + 1, pos);
                     ++pc;
                     break;
+                case Opcode::kLineStart:
+                case Opcode::kLineEnd:
                 case Opcode::kLineStartMulti:
                 case Opcode::kLineEndMulti:
                 case Opcode::kWordBoundary:

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/program/program.h"
+#include "engine/search.h"
+#include "engine/strategy.h"
 #include "tests/engine/test_util.h"
 
 namespace vantello::engine::testing {
@@ -97,6 +99,10 @@ const Row kRows[] = {
     {u"[ \\-]+", 0},
     {u"[ \\-]+\\b", 0},
     {u"(?:[ a-g]|-)*[h-z]", 0},
+    // ^ and $ without Multiline: the text's bounds, which line breaks are not.
+    {u"^\\w+", 0},
+    {u"^.*$", 0},
+    {u"\\w+$|ring", 0},
 };
 
 TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
@@ -125,6 +131,42 @@ TEST(LazyDfa, LongSubjectsGiveWhatThePikeVmGives) {
             EXPECT_EQ(Describe(re, s, true, MatcherChoice::kDfa),
                       Describe(re, s, true, MatcherChoice::kPikeVm))
                 << Printable(row.pattern) << " on " << Printable(s);
+    }
+}
+
+// Patterns whose every match ends at the text's end take the reverse pass from there
+// (SearchPlan::reverse_anchored), which reads back over long runs of one state ([ -~]*, \w*) or
+// stops at once: the automatic search against the Pike VM on long subjects that end in a word,
+// a line break or other units, searched from the start and from inside the text.
+TEST(LazyDfa, ReversePassFromTheTextEndGivesWhatThePikeVmGives) {
+    std::mt19937 rng(99);
+    const std::u16string dense = Dense(rng, 30000);
+    const std::u16string subjects[] = {dense + u"ring", dense + u"ring\n", dense + u"ab -",
+                                       Sparse(rng, 30000) + u"Holmes ring",
+                                       std::u16string(20000, u'a')};
+    const char16_t* const patterns[] = {
+        u"\\w+$",      u"[ -~]*ring$", u"(a|ab)(c|bcd)?(\\w*)$", u"(?:^|\\n)(\\w*)$",
+        u"[\\s\\S]*$", u"x*$",         u"(?:ring|-)$",           u"\\b(\\w+)\\b\\W*$"};
+    for (const char16_t* pattern : patterns) {
+        const Pattern re = Pattern::Compile(pattern, 0);
+        ASSERT_TRUE(re.program().plan && re.program().plan->reverse_anchored) << Printable(pattern);
+        for (const std::u16string& subject : subjects) {
+            const std::string automatic = Describe(re, subject, true);
+            const std::string pike = Describe(re, subject, true, MatcherChoice::kPikeVm);
+            EXPECT_EQ(automatic, pike)
+                << Printable(pattern) << " " << FirstDifference(automatic, pike);
+            std::vector<std::int32_t> slots(re.program().SlotCount()), expected(slots.size());
+            for (const std::size_t from :
+                 {subject.size() / 2, subject.size() - 3, subject.size()}) {
+                const bool found = re.Search(subject, from, slots);
+                Searcher pike_vm(re.program(), subject, MatcherChoice::kPikeVm);
+                EXPECT_EQ(found, pike_vm.Search(from, expected))
+                    << Printable(pattern) << " from " << from;
+                if (found) {
+                    EXPECT_EQ(slots, expected) << Printable(pattern) << " from " << from;
+                }
+            }
+        }
     }
 }
 

@@ -203,6 +203,36 @@ const Case kCases[] = {
     {u"a$", M, u"a\na\ra", true, "@0:a ; @2:a ; @4:a"},
     {u"^$", M, u"a\n\nb", true, "@2:"},
     {u"$", 0, u"ab", true, "@2:"},
+    // ^ and $ without Multiline hold at the text's bounds only (the lazy DFA tells them from
+    // line breaks). A pattern anchored at the start makes one attempt, at 0; one whose every
+    // match ends at the text's end is found by the DFA's reverse pass from there: the leftmost
+    // start wins, captures come from the span, $ never holds before a final line break, and a
+    // global search goes on at the end (an empty match there after a longer one).
+    {u"^a{2,5}$", 0, u"aaaaaa", true, "none"},
+    {u"^a{2,5}$", 0, u"aaaa", true, "@0:aaaa"},
+    {u"^((aaa)|(aa))$", 0, u"aa", true, "@0:aa,aa,~,aa"},
+    {u"^.bc(d|e)", 0, u"zbce abcd", true, "@0:zbce,e"},
+    {u"^(([\\s\\S]*)()()($))", 0, u"a\nb\n", true,
+     "@0:a\\u000Ab\\u000A,a\\u000Ab\\u000A,a\\u000Ab\\u000A,,,"},
+    {u"^a|b", 0, u"\nab", true, "@2:b"},
+    {u"\\w$", 0, u"**x", true, "@2:x"},
+    {u"\\w$", 0, u"x*", true, "none"},
+    {u"a$", 0, u"a\n", true, "none"},
+    {u"a$", 0, u"a\r", true, "none"},
+    {u"\\n$", 0, u"a\n", true, "@1:\\u000A"},
+    {u"x*$", 0, u"axx", true, "@1:xx ; @3:"},
+    {u"(x?)$", 0, u"ab", true, "@2:,"},
+    {u"(b+|)$", 0, u"abb", true, "@1:bb,bb ; @3:,"},
+    {u"(a+|b)(a*)$", 0, u"baaa", true, "@0:baaa,b,aaa"},
+    {u"(a|ab)(c|bcd)(d*)$", 0, u"abcd", true, "@0:abcd,a,bcd,"},
+    {u"[XYZ]AB$", 0, u"XAB YAB ZAB", true, "@8:ZAB"},
+    {u"[ -~]*AB$", 0, u"\u00E9x AB\nAB AB", true, "@6:AB AB"},
+    {u"ab$", I, u"xAB", true, "@1:AB"},
+    {u"a$|b$", 0, u"xab", true, "@2:b"},
+    {u"a$|b", 0, u"bab", true, "@0:b ; @2:b"},
+    {u"\\b$", 0, u"ab", true, "@2:"},
+    {u"a\\B$", 0, u"a", true, "none"},
+    {u"(?:^|,)(\\w*)$", 0, u"ab,cd", true, "@2:,cd,cd"},
     {u"\\bab", 0, u"cab ab", false, "@4:ab"},
     {u"\\Bb", 0, u"b ab", false, "@3:b"},
     {u"\\b", 0, u"ab", true, "@0: ; @2:"},
@@ -788,7 +818,8 @@ TEST(TrailingLookahead, OnlyLookaheadsAtTheEndGetABoundsProgram) {
                                          {u"a(?=b(?=c))", 0, false},
                                          {u"a(?=b)(?=c)", 0, false},
                                          {u"(a)\\1(?=b)", 0, false},
-                                         {u"^a(?=b)", 0, false},
+                                         // The DFA runs ^ without Multiline too.
+                                         {u"^a(?=b)", 0, true},
                                          {u"a(?=(?:b?)*)", 0, false},
                                          {u"\\w+", 0, false}}) {
         const Pattern re = Pattern::Compile(r.pattern, r.flags);
