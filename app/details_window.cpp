@@ -202,6 +202,8 @@ void DetailsWindow::FollowPattern() {
         auto* item =
             path.empty() ? new QTreeWidgetItem(treExplanation) : new QTreeWidgetItem(path.back());
         item->setText(0, Utf8(node.text));
+        // The column cuts long descriptions at the window's width; the tip shows them whole.
+        item->setToolTip(0, item->text(0));
         item->setText(
             1, Utf16(std::u16string_view(pattern).substr(node.begin, node.end - node.begin)));
         item->setData(0, kBeginRole, int(node.begin));
