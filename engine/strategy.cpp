@@ -76,6 +76,7 @@
 #include "engine/prefilter/literal_set.h"
 #include "engine/prefilter/required_literal.h"
 #include "engine/program/program.h"
+#include "engine/program/program_analysis.h"
 
 namespace vantello::engine {
 namespace {
@@ -145,32 +146,10 @@ double PrefilterCost(const LiteralFacts& facts, Prefilter::Kind kind) {
 // only (no lookahead whose body could hold that $, no backreference).
 bool EveryMatchEndsAtTextEnd(const Program& program) {
     if (!program.dfa_supported) return false;
-    std::vector<bool> seen(program.code.size(), false);
-    std::vector<std::uint32_t> pending{0};
-    while (!pending.empty()) {
-        const std::uint32_t pc = pending.back();
-        pending.pop_back();
-        if (seen[pc]) continue;
-        seen[pc] = true;
-        const Inst& in = program.code[pc];
-        switch (in.op) {
-            case Opcode::kMatch:
-                return false;
-            case Opcode::kLineEnd:
-                break;  // the path ends at the text's end
-            case Opcode::kSplit:
-                pending.push_back(in.a);
-                pending.push_back(in.b);
-                break;
-            case Opcode::kJump:
-                pending.push_back(in.a);
-                break;
-            default:
-                pending.push_back(pc + 1);
-                break;
-        }
-    }
-    return true;
+    std::vector<bool> text_ends(program.code.size(), false);
+    for (std::size_t pc = 0; pc < program.code.size(); ++pc)
+        text_ends[pc] = program.code[pc].op == Opcode::kLineEnd;
+    return !ReachesMatchAvoiding(program, text_ends);
 }
 
 // What a plan may hold for its program: each step only where its analysis exists and its
